@@ -1,0 +1,28 @@
+#include "sqlscript.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+
+SQLScript::SQLScript(const QString &wddPath, const QString &scriptPath)
+    : scriptPath(scriptPath)
+    , wddPath(wddPath)
+{
+    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+            this, &SQLScript::processFinished);
+}
+
+QString SQLScript::programPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/SQLSelect/SQLScript.exe");
+}
+
+void SQLScript::run()
+{
+    const QString workingDirectory = QFileInfo(wddPath).absolutePath();
+    qDebug() << "WDD file is" << wddPath;
+    qDebug() << "SQL file is" << scriptPath;
+
+    process.setWorkingDirectory(workingDirectory);
+    process.start(programPath(), QStringList{wddPath, scriptPath}, QIODevice::ReadWrite);
+}

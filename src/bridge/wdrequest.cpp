@@ -1,0 +1,81 @@
+#include "wdrequest.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+WDRequest::WDRequest(const QString &wddPath, QObject *parent)
+    : QObject(parent)
+    , wddPath(wddPath)
+{
+    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+            this, &WDRequest::processFinished);
+}
+
+QString WDRequest::programPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/SQLSelect/SQLSelect.exe");
+}
+
+void WDRequest::request(const QString &sql)
+{
+    qDebug() << "Requesting" << sql << "on" << wddPath;
+    if (!QFile::exists(wddPath)) {
+        qDebug() << "Cannot find wdd file";
+        return;
+    }
+
+    const QString workingDirectory = QFileInfo(wddPath).absolutePath();
+    outputPath = QDir::currentPath() + QStringLiteral("/output.csv");
+
+    // An earlier run's answer must never pass for this one's.
+    if (QFile::exists(outputPath) && !QFile::remove(outputPath)) {
+        qDebug() << "Cannot remove the previous output" << outputPath;
+        fail();
+        return;
+    }
+
+    const QStringList arguments{wddPath, sql, outputPath};
+    const QString program = programPath();
+    qDebug() << "Working directory:" << workingDirectory;
+    qDebug() << program << arguments;
+
+    process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments, QIODevice::ReadWrite);
+}
+
+void WDRequest::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    qDebug() << "WDRequest: process finished";
+    // A crash is a failure whatever the code says: on Windows a crashed
+    // program ends with a negative code.
+    if (exitCode > 0 || exitStatus == QProcess::CrashExit) {
+        fail();
+        return;
+    }
+
+    QFile file(outputPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        fail();
+        return;
+    }
+    QStringList rows;
+    QTextStream in(&file);
+    QString line;
+    while (in.readLineInto(&line)) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            rows.append(line);
+    }
+    file.close();
+    emit wdRequestResult(rows);
+}
+
+void WDRequest::fail()
+{
+    failed = true;
+    emit wdRequestResult(QStringList());
+}

@@ -1,0 +1,45 @@
+#ifndef WDREQUEST_H
+#define WDREQUEST_H
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Runs one SELECT statement against the Result'arc database through the query
+// helper SQLSelect.exe and delivers the rows it wrote. One runner per query.
+class WDRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WDRequest(const QString &wddPath, QObject *parent = nullptr);
+
+    void request(const QString &sql);
+
+    // The helper program this runner starts.
+    static QString programPath();
+    // The process running the helper, for those who want to hear that it
+    // could not be started.
+    const QProcess &helper() const { return process; }
+    // True once the run has failed: the helper could not be prepared, ended
+    // above 0 or crashed, or its output could not be read. An empty result
+    // then means "no answer", not "no rows".
+    bool hasFailed() const { return failed; }
+
+signals:
+    void wdRequestResult(const QStringList &rows);
+
+public slots:
+    void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
+
+private:
+    void fail();
+
+    QString wddPath;
+    QProcess process;
+    QString outputPath;
+    bool failed = false;
+};
+
+#endif // WDREQUEST_H

@@ -1,0 +1,166 @@
+// The entry export: list the competitions, pick one competition and shoot,
+// fetch its archers and save them for ZELKOR (or hand them to the host).
+
+#include "ostrel.h"
+#include "ui_ostrel.h"
+
+#include "entryquery.h"
+
+#include <QDebug>
+#include <QFileDialog>
+#include <QListWidgetItem>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTextStream>
+
+namespace {
+
+// Each list item carries the competition row it was built from, so a label
+// always picks its own competition, whatever rows got no label.
+constexpr int CompetitionRowRole = Qt::UserRole;
+
+} // namespace
+
+QStringList Ostrel::competitionLabels(const QStringList &rows)
+{
+    QStringList labels;
+    for (const QString &row : rows) {
+        const QString label = competitionLabel(row);
+        if (!label.isNull())
+            labels.append(label);
+    }
+    return labels;
+}
+
+void Ostrel::requestCompetitions()
+{
+    const QString dir = checkResultarcDir();
+    if (dir.isEmpty())
+        return;
+
+    currentRequest = new WDRequest(dir + QStringLiteral("/FFTA.wdd"));
+    connect(currentRequest, &WDRequest::wdRequestResult, this, &Ostrel::processSQLCompetitionResult);
+    watchLaunch(currentRequest->helper(), WDRequest::programPath());
+    setBusy(true);
+    currentRequest->request(competitionQuery());
+    if (currentRequest && currentRequest->helper().state() == QProcess::NotRunning)
+        setBusy(false); // nothing was started, nothing will answer
+}
+
+void Ostrel::processSQLCompetitionResult(const QStringList &rows)
+{
+    qDebug() << "Got result list for competition";
+    setBusy(false);
+    if (auto *runner = qobject_cast<WDRequest *>(sender()))
+        runner->deleteLater();
+
+    competitionRows.clear();
+    if (rows.isEmpty()) {
+        showError(tr("Aucune compétition"), tr("Aucune compétition n'a été trouvée dans Result'arc"));
+        return;
+    }
+    competitionRows = rows;
+
+    for (const QString &row : rows) {
+        const QString label = competitionLabel(row);
+        if (label.isNull())
+            continue;
+        auto *item = new QListWidgetItem(label, ui->competitionListWidget);
+        item->setData(CompetitionRowRole, row);
+    }
+    ui->stackedWidget->setCurrentIndex(2);
+}
+
+void Ostrel::requestSelectedCompetition()
+{
+    const int index = ui->competitionListWidget->currentRow();
+    qDebug() << "Selected index is" << index;
+    if (index < 0) {
+        qDebug() << "No competition with this index";
+        showError(tr("Sélection d'une compétition"),
+                  tr("Aucune compétition sélectionnée. Veuillez sélectionner une compétition."));
+        return;
+    }
+
+    const QString row = ui->competitionListWidget->item(index)->data(CompetitionRowRole).toString();
+    int identifier = 0;
+    if (!competitionIdentifier(row, &identifier))
+        return; // a header line, say: it names no competition
+    requestArchers(identifier, ui->shootIdSpinner->value());
+}
+
+void Ostrel::requestArchers(int competitionId, int shoot)
+{
+    const QString dir = checkResultarcDir();
+    if (dir.isEmpty())
+        return;
+
+    currentRequest = new WDRequest(dir + QStringLiteral("/FFTA.wdd"));
+    connect(currentRequest, &WDRequest::wdRequestResult, this, &Ostrel::processSQLArcherResult);
+    watchLaunch(currentRequest->helper(), WDRequest::programPath());
+
+    const QString sql = archerQuery(competitionId, shoot);
+    qDebug() << sql;
+    setBusy(true);
+    currentRequest->request(sql);
+    if (currentRequest && currentRequest->helper().state() == QProcess::NotRunning)
+        setBusy(false); // nothing was started, nothing will answer
+}
+
+void Ostrel::processSQLArcherResult(const QStringList &rows)
+{
+    qDebug() << "Got result list for archers!";
+    setBusy(false);
+
+    // A failed query is no answer at all: exporting it as an empty list
+    // would hand ZELKOR a competition without archers.
+    if (auto *runner = qobject_cast<WDRequest *>(sender())) {
+        runner->deleteLater();
+        if (runner->hasFailed()) {
+            showError(tr("Erreur Result'arc"),
+                      tr("La liste des archers n'a pas pu être lue dans Result'arc."));
+            return;
+        }
+    }
+
+    if (!standalone) {
+        archerRows = rows;
+        close();
+        return;
+    }
+
+    const QString proposed = QSettings()
+                                 .value(QStringLiteral("saveFilename"),
+                                        QStringLiteral("resultarc-export.csv"))
+                                 .toString();
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("Enregistrer la liste des archers"), proposed);
+    if (fileName.isEmpty()) {
+        showError(tr("Erreur fichier"), tr("Le nom de fichier sélectionné est vide."));
+        return;
+    }
+    QSettings().setValue(QStringLiteral("saveFilename"), fileName);
+
+    // Written whole or not at all: a cut-short export would lose archers.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        showError(tr("Erreur fichier"), tr("Erreur durant l'ouverture de ") + fileName);
+        return;
+    }
+    {
+        QTextStream out(&file);
+        for (const QString &row : rows)
+            out << row.trimmed() << '\n';
+        out.flush();
+        if (out.status() != QTextStream::Ok)
+            file.cancelWriting();
+    }
+    if (!file.commit()) {
+        showError(tr("Erreur fichier"), tr("Erreur durant l'écriture de ") + fileName);
+        return;
+    }
+
+    showInformation(tr("Liste des archers"),
+                    tr("La liste des archers a été enregistrée dans le fichier ") + fileName);
+    endDialog(0);
+}

@@ -1,0 +1,26 @@
+#ifndef ENTRYQUERY_H
+#define ENTRYQUERY_H
+
+#include <QString>
+#include <QStringList>
+
+// Text rules of the entry export, kept free of any widget so they can be
+// tested, fuzzed and measured on their own.
+
+// The query that lists the competitions stored in Result'arc.
+QString competitionQuery();
+
+// The query that fetches the archers entered for one competition and shoot.
+QString archerQuery(int competitionId, int shoot);
+
+// Splits a row delivered by the query helper into its fields (empty ones kept).
+QStringList splitHelperRow(const QString &row);
+
+// The list label of one competition row ("name place date"), or a null
+// string when the row has fewer than four fields.
+QString competitionLabel(const QString &row);
+
+// Reads the competition identifier (first field) of a competition row.
+bool competitionIdentifier(const QString &row, int *identifier);
+
+#endif // ENTRYQUERY_H

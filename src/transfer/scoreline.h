@@ -1,0 +1,56 @@
+#ifndef SCORELINE_H
+#define SCORELINE_H
+
+#include <QString>
+#include <QStringList>
+
+// Text rules of the score update: reading one ZELKOR result line and turning
+// it into the two statements that replace the target's result row. Free of
+// widgets so they can be tested, fuzzed and measured on their own.
+
+// Reads a base-10 signed 32-bit integer the toolkit's way: blanks around the
+// digits and one leading sign are accepted, anything else is refused.
+bool readIntegerField(const QString &field, int *value);
+
+// Splits a result line at ";" when it holds one, otherwise at ",".
+// Empty fields count as fields.
+QStringList splitResultLine(const QString &line);
+
+struct ScoreRecord
+{
+    int id = 0;
+    int nb10 = 0;
+    int nb9 = 0;
+    int series[4] = {0, 0, 0, 0};
+
+    // The sum of the four series, in 64 bits: four 32-bit series may add up
+    // past the 32-bit range.
+    qint64 total() const;
+};
+
+// Why a result line was refused. The field values follow the order of the
+// line's fields: the first field that does not read names the error.
+enum class ResultLineError {
+    None,
+    TooFewValues,
+    Id,
+    Nb10,
+    Nb9,
+    Score1,
+    Score2,
+    Score3,
+    Score4
+};
+
+// Reads the first seven fields of a result line; later fields are ignored.
+ResultLineError parseResultLine(const QString &line, ScoreRecord *record);
+
+// The developer diagnostic and the start of the user's box text for an error.
+QString resultLineDiagnostic(ResultLineError error);
+QString resultLineBoxText(ResultLineError error);
+
+// The two statements of one result, in the order they are written.
+QString deleteStatement(const ScoreRecord &record);
+QString insertStatement(const ScoreRecord &record);
+
+#endif // SCORELINE_H

@@ -1,0 +1,79 @@
+#ifndef OSTREL_H
+#define OSTREL_H
+
+#include <QDialog>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "wdrequest.h"
+
+QT_BEGIN_NAMESPACE
+namespace Ui {
+class Ostrel;
+}
+QT_END_NAMESPACE
+
+// The wizard: pick a job on page 0, give the Result'arc directory on page 1,
+// pick a competition and shoot on page 2 (entry export only).
+//
+// Standalone (mode 0) the user picks the job and the process ends once the
+// job is done. Embedded, a host presets the job (ExtractEntries or
+// UpdateScores, with the result lines to apply) and the dialog only closes;
+// the host then reads archerList().
+class Ostrel : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum Mode { NoJob = 0, ExtractEntries = 1, UpdateScores = 2 };
+
+    Ostrel(int mode, const QStringList &resultLines);
+    ~Ostrel() override;
+
+    QStringList archerList() const;
+
+    // Result'arc directory check: the canonical directory, or an empty
+    // string once the user has been told what is wrong.
+    QString checkResultarcDir();
+
+    // Entry export.
+    void requestCompetitions();
+    void requestArchers(int competitionId, int shoot);
+    static QStringList competitionLabels(const QStringList &rows);
+
+    // Score update.
+    bool loadResultsFile();
+    bool writeScoreScript();
+    void runScoreScript();
+
+public slots:
+    void processSQLCompetitionResult(const QStringList &rows);
+    void processSQLArcherResult(const QStringList &rows);
+    void processOKButton();
+    void processAbortButton();
+    void processChooseDir();
+    void sqlScriptFinished(int code, QProcess::ExitStatus exitStatus);
+
+private:
+    void requestSelectedCompetition();
+    void updateScores();
+    void endDialog(int status);
+    void setBusy(bool busy);
+    void watchLaunch(const QProcess &helper, const QString &program);
+    void reportLaunchFailure(const QString &program);
+    void showError(const QString &title, const QString &text);
+    void showInformation(const QString &title, const QString &text);
+
+    Ui::Ostrel *ui;
+    QPointer<WDRequest> currentRequest;
+    bool standalone;
+    int mode;
+    QStringList competitionRows;
+    QStringList archerRows;
+    QStringList resultLines;
+    bool busy = false;
+};
+
+#endif // OSTREL_H

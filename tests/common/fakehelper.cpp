@@ -1,0 +1,39 @@
+// A stand-in for SQLSelect.exe and SQLScript.exe whose behaviour the test
+// chooses through the environment:
+//   FAKE_HELPER_RECORD   file to write what the helper saw: its working
+//                        directory on the first line, then one argument a line
+//   FAKE_HELPER_OUTPUT   bytes to write to the last argument (the output file)
+//   FAKE_HELPER_EXIT     exit code (default 0)
+//   FAKE_HELPER_CRASH    when set, the helper aborts instead of exiting
+//   FAKE_HELPER_SLEEP_MS time to wait before doing anything else
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+int main(int argc, char *argv[])
+{
+    if (const char *sleepMs = std::getenv("FAKE_HELPER_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleepMs)));
+
+    if (const char *record = std::getenv("FAKE_HELPER_RECORD")) {
+        std::ofstream out(record, std::ios::binary | std::ios::trunc);
+        out << std::filesystem::current_path().generic_string() << '\n';
+        for (int i = 1; i < argc; ++i)
+            out << argv[i] << '\n';
+    }
+
+    if (const char *output = std::getenv("FAKE_HELPER_OUTPUT")) {
+        if (argc > 1) {
+            std::ofstream out(argv[argc - 1], std::ios::binary | std::ios::trunc);
+            out << output;
+        }
+    }
+
+    if (std::getenv("FAKE_HELPER_CRASH"))
+        std::abort();
+
+    const char *code = std::getenv("FAKE_HELPER_EXIT");
+    return code ? std::atoi(code) : 0;
+}

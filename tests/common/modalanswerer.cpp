@@ -1,0 +1,77 @@
+#include "modalanswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+ModalAnswerer::ModalAnswerer(QObject *parent)
+    : QObject(parent)
+{
+    timer.setInterval(5);
+    connect(&timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    timer.start();
+}
+
+void ModalAnswerer::answerFileDialog(const QString &path)
+{
+    fileAnswers.append(path.isNull() ? QString("") : path);
+}
+
+void ModalAnswerer::cancelFileDialog()
+{
+    fileAnswers.append(QString());
+}
+
+QStringList ModalAnswerer::boxSummaries() const
+{
+    QStringList summaries;
+    for (const Box &box : boxes)
+        summaries.append(box.title + QLatin1Char('|') + box.text);
+    return summaries;
+}
+
+void ModalAnswerer::clear()
+{
+    boxes.clear();
+    fileDialogs.clear();
+    fileAnswers.clear();
+}
+
+void ModalAnswerer::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        boxes.append({box->icon(), box->windowTitle(), box->text()});
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->accept();
+        return;
+    }
+
+    if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        FileDialogSeen seen{dialog->windowTitle(),
+                            dialog->directory().absolutePath(),
+                            dialog->selectedFiles(),
+                            dialog->nameFilters(),
+                            dialog->fileMode(),
+                            dialog->acceptMode(),
+                            dialog->options(),
+                            false};
+        const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+        if (answer.isNull()) {
+            fileDialogs.append(seen);
+            dialog->reject();
+            return;
+        }
+        seen.answered = true;
+        fileDialogs.append(seen);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(answer);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept() is protected
+        if (dialog->isVisible()) // the dialog refused the answer (no such file)
+            dialog->reject();
+    }
+}

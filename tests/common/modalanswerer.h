@@ -1,0 +1,59 @@
+#ifndef MODALANSWERER_H
+#define MODALANSWERER_H
+
+#include <QFileDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+// Answers the modal message boxes and file dialogs a test provokes, through
+// QApplication::activeModalWidget(), and records what each one showed.
+// Message boxes are answered with OK. File dialogs take the queued answers
+// in order; a file dialog with no queued answer is cancelled.
+class ModalAnswerer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Box
+    {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+
+    struct FileDialogSeen
+    {
+        QString caption;
+        QString directory;        // the folder the dialog opened in
+        QStringList selectedFiles; // what it proposed before the answer
+        QStringList nameFilters;
+        QFileDialog::FileMode fileMode;
+        QFileDialog::AcceptMode acceptMode;
+        QFileDialog::Options options;
+        bool answered;             // false when it was cancelled
+    };
+
+    explicit ModalAnswerer(QObject *parent = nullptr);
+
+    void answerFileDialog(const QString &path); // accept the next one with path
+    void cancelFileDialog();                    // cancel the next one
+
+    QList<Box> boxes;
+    QList<FileDialogSeen> fileDialogs;
+
+    // "title|text" of each box, handy for QCOMPARE against a whole list.
+    QStringList boxSummaries() const;
+    void clear();
+
+private:
+    void poll();
+
+    QTimer timer;
+    QStringList fileAnswers; // a null QString means cancel
+};
+
+#endif // MODALANSWERER_H

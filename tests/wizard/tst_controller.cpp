@@ -1,0 +1,215 @@
+#include "ostrel.h"
+
+#include "modalanswerer.h"
+#include "testsupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+int currentPage(const Ostrel &dialog)
+{
+    return dialog.findChild<QStackedWidget *>("stackedWidget")->currentIndex();
+}
+
+void click(const Ostrel &dialog, const char *button)
+{
+    dialog.findChild<QPushButton *>(button)->click();
+}
+
+} // namespace
+
+// Standalone Fermer, after pressing Suite the given number of times.
+static int abortAfterSuite(int suiteClicks)
+{
+    Ostrel dialog(0, {});
+    dialog.show();
+    QTimer::singleShot(0, &dialog, [&dialog, suiteClicks] {
+        for (int i = 0; i < suiteClicks; ++i)
+            click(dialog, "okButton");
+        click(dialog, "abortButton");
+    });
+    QApplication::exec();
+    return 99; // the dialog was to end the process itself
+}
+
+OSTREL_CHILD_SCENARIO(abortOnPage0)
+{
+    return abortAfterSuite(0);
+}
+
+OSTREL_CHILD_SCENARIO(abortOnPage1)
+{
+    return abortAfterSuite(1);
+}
+
+class tst_Controller : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void standaloneStart();
+    void jobChoice_data();
+    void jobChoice();
+    void embeddedStart_data();
+    void embeddedStart();
+    void embeddedAbortCloses();
+    void standaloneAbortEndsProcess_data();
+    void standaloneAbortEndsProcess();
+    void settingsShown_data();
+    void settingsShown();
+    void metaObject();
+};
+
+void tst_Controller::init()
+{
+    QSettings().clear();
+}
+
+void tst_Controller::cleanup()
+{
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_Controller::standaloneStart()
+{
+    Ostrel dialog(0, {});
+    dialog.show();
+    QCOMPARE(currentPage(dialog), 0);
+    QVERIFY(dialog.findChild<QRadioButton *>("radioButton0")->isChecked());
+    QVERIFY(dialog.archerList().isEmpty());
+}
+
+void tst_Controller::jobChoice_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("extract");
+
+    QTest::newRow("extract entries") << "radioButton0" << true;
+    QTest::newRow("update scores") << "radioButton1" << false;
+}
+
+// Page 0 only turns the choice into a job and shows page 1; the job shows
+// itself on page 1's Suite: the entry export checks the directory at once,
+// the score update first asks for the results file.
+void tst_Controller::jobChoice()
+{
+    QFETCH(QString, choice);
+    QFETCH(bool, extract);
+
+    QTemporaryDir empty;
+    Ostrel dialog(0, {});
+    dialog.show();
+    ModalAnswerer answerer;
+    dialog.findChild<QRadioButton *>(choice)->setChecked(true);
+    click(dialog, "okButton");
+    QCOMPARE(currentPage(dialog), 1);
+    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.fileDialogs.isEmpty());
+
+    dialog.findChild<QLineEdit *>("lineEditFFTA")->setText(empty.path());
+    click(dialog, "okButton");
+    if (extract) {
+        QCOMPARE(answerer.boxSummaries(),
+                 QStringList{"Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Resultarc."});
+        QCOMPARE(answerer.boxes.first().icon, QMessageBox::Critical);
+        QVERIFY(answerer.fileDialogs.isEmpty());
+    } else {
+        QCOMPARE(answerer.fileDialogs.size(), 1);
+        QCOMPARE(answerer.fileDialogs.first().caption,
+                 QString::fromUtf8("Liste des résultats de ZELKOR"));
+        QVERIFY(answerer.boxes.isEmpty()); // a cancelled dialog says nothing
+    }
+    QCOMPARE(currentPage(dialog), 1);
+}
+
+void tst_Controller::embeddedStart_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("extract entries") << 1;
+    QTest::newRow("update scores") << 2;
+}
+
+void tst_Controller::embeddedStart()
+{
+    QFETCH(int, mode);
+    Ostrel dialog(mode, {QStringLiteral("12;30;5;90;88;91;87")});
+    dialog.show();
+    QCOMPARE(currentPage(dialog), 1);
+}
+
+void tst_Controller::embeddedAbortCloses()
+{
+    Ostrel dialog(2, {});
+    dialog.show();
+    QVERIFY(dialog.isVisible());
+    click(dialog, "abortButton");
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    // Still here: the process was not ended.
+}
+
+void tst_Controller::standaloneAbortEndsProcess_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("page 0") << "abortOnPage0";
+    QTest::newRow("page 1") << "abortOnPage1";
+}
+
+void tst_Controller::standaloneAbortEndsProcess()
+{
+    QFETCH(QString, scenario);
+    QTemporaryDir workDir;
+    const ChildResult child = runChild(scenario, workDir.path());
+    QVERIFY2(child.finished, child.standardError.constData());
+    QCOMPARE(child.exitStatus, QProcess::NormalExit);
+    QCOMPARE(child.exitCode, 0);
+}
+
+void tst_Controller::settingsShown_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("first run") << QVariant() << "c:/resultarc";
+    QTest::newRow("stored as typed")
+        << QVariant(QString::fromUtf8("D:/Tir à l'arc/./Resultarc/ffta.exe"))
+        << QString::fromUtf8("D:/Tir à l'arc/./Resultarc/ffta.exe");
+}
+
+void tst_Controller::settingsShown()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+
+    if (stored.isValid())
+        QSettings().setValue("resultarcpath", stored);
+    Ostrel dialog(0, {});
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditFFTA")->text(), shown);
+}
+
+// Hosts and tools address the slots by their index; the order is a contract.
+void tst_Controller::metaObject()
+{
+    const QMetaObject &meta = Ostrel::staticMetaObject;
+    const QStringList expected{
+        "processSQLCompetitionResult(QStringList)", "processSQLArcherResult(QStringList)",
+        "processOKButton()", "processAbortButton()", "processChooseDir()",
+        "sqlScriptFinished(int,QProcess::ExitStatus)"};
+    QStringList found;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        found.append(QString::fromLatin1(meta.method(i).methodSignature()));
+    QCOMPARE(found.mid(0, expected.size()), expected);
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        QVERIFY(meta.method(i).methodType() != QMetaMethod::Signal);
+}
+
+OSTREL_TEST_MAIN(tst_Controller)
+#include "tst_controller.moc"
