@@ -1,0 +1,16 @@
+#!/bin/bash
+# Renders the pictures of the README and the user's guide from the real
+# dialog (offscreen), on a fresh demo installation: docs/page0.png ...
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh >/dev/null
+work=build/shots
+rm -rf "$work"
+mkdir -p "$work/config"
+args=(docs)
+if [ -x build/resultarc-demo ]; then
+    build/resultarc-demo "$work/resultarc" >/dev/null
+    args+=("$PWD/$work/resultarc")
+fi
+cd "$work"
+XDG_CONFIG_HOME="$PWD/config" QT_QPA_PLATFORM=offscreen ../ostrel-shots "${args[@]/#docs/$OLDPWD/docs}"
