@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
+packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libsqlite3-dev
           clang libclang-rt-14-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do

@@ -57,7 +57,10 @@ void WDRequest::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
         return;
     }
 
-    QFile file(outputPath);
+    // The file whose path went to the helper; a runner whose end is reported
+    // without a request of its own reads output.csv of the current directory.
+    QFile file(outputPath.isEmpty() ? QDir::current().absoluteFilePath(QStringLiteral("output.csv"))
+                                    : outputPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         fail();
         return;

@@ -19,6 +19,17 @@ namespace {
 // always picks its own competition, whatever rows got no label.
 constexpr int CompetitionRowRole = Qt::UserRole;
 
+// A runner is dropped once its answer is in; one whose helper never started
+// will never answer, so it goes as soon as that is known.
+void dropIfNeverStarted(WDRequest *runner)
+{
+    QObject::connect(&runner->helper(), &QProcess::errorOccurred, runner,
+                     [runner](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             runner->deleteLater();
+                     });
+}
+
 } // namespace
 
 QStringList Ostrel::competitionLabels(const QStringList &rows)
@@ -41,6 +52,7 @@ void Ostrel::requestCompetitions()
     currentRequest = new WDRequest(dir + QStringLiteral("/FFTA.wdd"));
     connect(currentRequest, &WDRequest::wdRequestResult, this, &Ostrel::processSQLCompetitionResult);
     watchLaunch(currentRequest->helper(), WDRequest::programPath());
+    dropIfNeverStarted(currentRequest);
     setBusy(true);
     currentRequest->request(competitionQuery());
     if (currentRequest && currentRequest->helper().state() == QProcess::NotRunning)
@@ -65,8 +77,12 @@ void Ostrel::processSQLCompetitionResult(const QStringList &rows)
         const QString label = competitionLabel(row);
         if (label.isNull())
             continue;
-        auto *item = new QListWidgetItem(label, ui->competitionListWidget);
+        // Made apart and then added: an item made with the list as its
+        // parent looks itself up in the whole list while it is set up, so
+        // filling the list took time growing with the square of its length.
+        auto *item = new QListWidgetItem(label);
         item->setData(CompetitionRowRole, row);
+        ui->competitionListWidget->addItem(item);
     }
     ui->stackedWidget->setCurrentIndex(2);
 }
@@ -98,6 +114,7 @@ void Ostrel::requestArchers(int competitionId, int shoot)
     currentRequest = new WDRequest(dir + QStringLiteral("/FFTA.wdd"));
     connect(currentRequest, &WDRequest::wdRequestResult, this, &Ostrel::processSQLArcherResult);
     watchLaunch(currentRequest->helper(), WDRequest::programPath());
+    dropIfNeverStarted(currentRequest);
 
     const QString sql = archerQuery(competitionId, shoot);
     qDebug() << sql;
