@@ -1,5 +1,7 @@
 #include "scoreline.h"
 
+#include <charconv>
+
 bool readIntegerField(const QString &field, int *value)
 {
     bool ok = false;
@@ -9,11 +11,27 @@ bool readIntegerField(const QString &field, int *value)
     return ok;
 }
 
+namespace {
+
+QChar resultLineSeparator(const QString &line)
+{
+    return line.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
+}
+
+// Appends the number as QString::number() writes it (decimal, "-" before a
+// negative one), without a string of its own for each number.
+void appendNumber(QString &text, qint64 number)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    text += QLatin1String(digits, int(end.ptr - digits));
+}
+
+} // namespace
+
 QStringList splitResultLine(const QString &line)
 {
-    const QChar separator = line.contains(QLatin1Char(';')) ? QLatin1Char(';')
-                                                            : QLatin1Char(',');
-    return line.split(separator, Qt::KeepEmptyParts);
+    return line.split(resultLineSeparator(line), Qt::KeepEmptyParts);
 }
 
 qint64 ScoreRecord::total() const
@@ -23,8 +41,12 @@ qint64 ScoreRecord::total() const
 
 ResultLineError parseResultLine(const QString &line, ScoreRecord *record)
 {
-    const QStringList fields = splitResultLine(line);
-    if (fields.size() < 7)
+    // The fields are read in place, as views into the line: the score update
+    // parses every line of a results file, and copying each field into a
+    // string list of its own cost more than reading it. The outcome is that of
+    // splitResultLine() followed by readIntegerField() on each field.
+    const QChar separator = resultLineSeparator(line);
+    if (line.count(separator) < 6)
         return ResultLineError::TooFewValues;
 
     int *const targets[7] = {&record->id, &record->nb10, &record->nb9,
@@ -34,9 +56,16 @@ ResultLineError parseResultLine(const QString &line, ScoreRecord *record)
         ResultLineError::Id, ResultLineError::Nb10, ResultLineError::Nb9,
         ResultLineError::Score1, ResultLineError::Score2,
         ResultLineError::Score3, ResultLineError::Score4};
+    int start = 0;
     for (int i = 0; i < 7; ++i) {
-        if (!readIntegerField(fields.at(i), targets[i]))
+        const int end = line.indexOf(separator, start);
+        const QStringRef field = end < 0 ? line.midRef(start) : line.midRef(start, end - start);
+        bool ok = false;
+        const int read = field.toInt(&ok, 10);
+        if (!ok)
             return errors[i];
+        *targets[i] = read;
+        start = end + 1;
     }
     return ResultLineError::None;
 }
@@ -91,18 +120,33 @@ QString resultLineBoxText(ResultLineError error)
     return QString();
 }
 
+// The statements are put together piece by piece rather than through
+// QString::arg(): one line of the results file makes two of them, and
+// looking for placeholders in the long INSERT text cost more than the rest.
 QString deleteStatement(const ScoreRecord &record)
 {
-    return QStringLiteral("DELETE FROM Resultat WHERE Resultat.IDCibles = %0").arg(record.id);
+    QString text;
+    text.reserve(64);
+    text += QLatin1String("DELETE FROM Resultat WHERE Resultat.IDCibles = ");
+    appendNumber(text, record.id);
+    return text;
 }
 
 QString insertStatement(const ScoreRecord &record)
 {
-    return QStringLiteral("INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, "
+    QString text;
+    text.reserve(200);
+    text += QLatin1String("INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, "
                           "Result_serie[1], Result_serie[2], Result_serie[3], "
-                          "Result_serie[4]) VALUES (%0, %1, %2, %3, %4, %5, %6, %7)")
-        .arg(QString::number(record.id), QString::number(record.total()),
-             QString::number(record.nb10), QString::number(record.nb9),
-             QString::number(record.series[0]), QString::number(record.series[1]),
-             QString::number(record.series[2]), QString::number(record.series[3]));
+                          "Result_serie[4]) VALUES (");
+    const qint64 values[8] = {record.id, record.total(), record.nb10, record.nb9,
+                              record.series[0], record.series[1],
+                              record.series[2], record.series[3]};
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0)
+            text += QLatin1String(", ");
+        appendNumber(text, values[i]);
+    }
+    text += QLatin1Char(')');
+    return text;
 }

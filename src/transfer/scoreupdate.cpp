@@ -16,6 +16,27 @@
 #include <QSettings>
 #include <QTextStream>
 
+namespace {
+
+// Writes the text as a diagnostic line, quoted as qDebug() << text quotes it.
+// The debug stream checks every character of a quoted string for the escapes
+// it may need, which cost a third of the score update's time; text of plain
+// printable ASCII without quote or backslash, such as every statement, needs
+// none and is written between quotes as it is.
+void writeDiagnostic(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u > 0x7e || u == '"' || u == '\\') {
+            qDebug() << text;
+            return;
+        }
+    }
+    qDebug().noquote().nospace() << '"' << text << '"';
+}
+
+} // namespace
+
 void Ostrel::updateScores()
 {
     if (standalone && !loadResultsFile())
@@ -102,7 +123,7 @@ bool Ostrel::writeScoreScript()
     int lineNumber = 0;
     for (const QString &line : qAsConst(resultLines)) {
         ++lineNumber;
-        qDebug() << line;
+        writeDiagnostic(line);
         ScoreRecord record;
         const ResultLineError error = parseResultLine(line, &record);
         if (error != ResultLineError::None) {
@@ -113,8 +134,8 @@ bool Ostrel::writeScoreScript()
         }
         const QString deletion = deleteStatement(record);
         const QString insertion = insertStatement(record);
-        qDebug() << deletion;
-        qDebug() << insertion;
+        writeDiagnostic(deletion);
+        writeDiagnostic(insertion);
         out << deletion << '\n' << insertion << '\n';
     }
 

@@ -1,0 +1,136 @@
+// The score script: Ostrel::writeScoreScript() against awk turning the same
+// results file into the same statements.
+
+#include "benchsupport.h"
+#include "sections.h"
+
+#include "ostrel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// The score update's transformation, as a text tool would do it: trimmed
+// lines, ";" or "," as separator, seven fields, the total of the four series.
+// The bench's lines are all valid, so awk needs no integer checks.
+const char awkProgram[] = R"AWK(
+{
+    sub(/^[ \t\r\f\v]+/, "")
+    sub(/[ \t\r\f\v]+$/, "")
+    if ($0 == "")
+        next
+    n = split($0, f, index($0, ";") ? ";" : ",")
+    if (n < 7)
+        next
+    printf "DELETE FROM Resultat WHERE Resultat.IDCibles = %d%s", f[1], ORS
+    printf "INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, Result_serie[1], Result_serie[2], Result_serie[3], Result_serie[4]) VALUES (%d, %d, %d, %d, %d, %d, %d, %d)%s", f[1], f[4] + f[5] + f[6] + f[7], f[2], f[3], f[4], f[5], f[6], f[7], ORS
+}
+)AWK";
+
+struct Size
+{
+    int lines;
+    int repetitions;
+};
+
+// The empty run first: what every run pays whatever its size.
+const Size sizes[] = {{0, 21}, {1000, 21}, {10000, 15}, {100000, 7}};
+
+} // namespace
+
+bool benchScoreScript(Table &table)
+{
+    QTemporaryDir work;
+    const QString resultarc = work.filePath(QStringLiteral("resultarc"));
+    makeResultarcDir(resultarc);
+    const QString scriptFolder = work.filePath(QStringLiteral("current"));
+    QDir().mkpath(scriptFolder);
+    const QString previousCurrent = QDir::currentPath();
+    QDir::setCurrent(scriptFolder);
+    const QString script = scriptFolder + QStringLiteral("/zelkor.sql");
+
+    const QString awkFile = work.filePath(QStringLiteral("zelkor.awk"));
+    writeWholeFile(awkFile, awkProgram);
+    const QString awk = QStandardPaths::findExecutable(QStringLiteral("awk"));
+    const QString awkName = awk.isEmpty() ? QStringLiteral("awk")
+                                          : QFileInfo(QFileInfo(awk).canonicalFilePath()).fileName();
+#ifdef Q_OS_WIN
+    const QStringList awkLineEnd{QStringLiteral("-v"), QStringLiteral("ORS=\r\n")};
+#else
+    const QStringList awkLineEnd;
+#endif
+
+    bool ok = true;
+    bool sameText = true;
+    QVector<Nanos> ostrelTimes;
+    QVector<Nanos> awkTimes;
+    for (const Size &size : sizes) {
+        const QStringList lines = resultLines(size.lines);
+        const QString input = work.filePath(QStringLiteral("results-%1.csv").arg(size.lines));
+        writeWholeFile(input, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        const QString awkOutput = work.filePath(QStringLiteral("awk-%1.sql").arg(size.lines));
+
+        Ostrel dialog(Ostrel::UpdateScores, lines);
+        dialog.findChild<QLineEdit *>(QStringLiteral("lineEditFFTA"))->setText(resultarc);
+
+        QVector<Nanos> ostrelSamples;
+        QVector<Nanos> awkSamples;
+        // Turn about, so that a drift of the machine's speed hits both.
+        for (int r = 0; r < size.repetitions; ++r) {
+            bool written = false;
+            ostrelSamples.append(elapsedOf([&] { written = dialog.writeScoreScript(); }));
+            if (!written) {
+                std::fprintf(stderr, "writeScoreScript() failed for %d lines\n", size.lines);
+                ok = false;
+            }
+
+            if (awk.isEmpty())
+                continue;
+            QProcess tool;
+            tool.setStandardOutputFile(awkOutput);
+            bool awkDone = false;
+            awkSamples.append(elapsedOf([&] {
+                tool.start(awk, awkLineEnd + QStringList{QStringLiteral("-f"), awkFile, input});
+                awkDone = tool.waitForFinished(-1);
+            }));
+            if (!awkDone || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+                std::fprintf(stderr, "awk failed for %d lines\n", size.lines);
+                ok = false;
+            }
+            if (r == 0 && readWholeFile(awkOutput) != readWholeFile(script)) {
+                std::fprintf(stderr, "awk's statements differ from zelkor.sql for %d lines\n", size.lines);
+                sameText = false;
+            }
+        }
+
+        const Nanos ostrel = median(ostrelSamples);
+        ostrelTimes.append(ostrel);
+        const Nanos tool = awk.isEmpty() ? 0 : median(awkSamples);
+        awkTimes.append(tool);
+        const bool last = &size == &sizes[3];
+        table.addRow({QStringLiteral("Score script: writeScoreScript()"), formatCount(size.lines),
+                      formatDuration(ostrel), perItem(ostrel, ostrelTimes.at(0), size.lines),
+                      tool > 0 ? formatFactor(double(ostrel) / double(tool)) + QStringLiteral(" × ") + awkName
+                               : QStringLiteral("no awk"),
+                      last ? growth(ostrelTimes.at(3), ostrelTimes.at(2), ostrelTimes.at(0)) : QString()});
+        if (tool > 0) {
+            table.addRow({QStringLiteral("  %1 -f, same file, same text (process included)").arg(awkName),
+                          formatCount(size.lines), formatDuration(tool), perItem(tool, awkTimes.at(0), size.lines),
+                          QString(), last ? growth(awkTimes.at(3), awkTimes.at(2), awkTimes.at(0)) : QString()});
+        }
+    }
+    if (!awk.isEmpty()) {
+        table.addNote(sameText ? QStringLiteral("%1's output equals zelkor.sql byte for byte at every size.").arg(awkName)
+                               : QStringLiteral("%1's output DIFFERS from zelkor.sql.").arg(awkName));
+    }
+
+    QDir::setCurrent(previousCurrent);
+    return ok && sameText;
+}
