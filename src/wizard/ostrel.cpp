@@ -15,9 +15,11 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     , standalone(false)
     , mode(mode)
 {
+    // Setting the flags re-creates the window and so restyles every child:
+    // done before the form is built, it costs nothing.
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("  ZELKOR - Ostrel 1.7"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
     this->resultLines = resultLines;
 
