@@ -19,17 +19,6 @@ namespace {
 // always picks its own competition, whatever rows got no label.
 constexpr int CompetitionRowRole = Qt::UserRole;
 
-// A runner is dropped once its answer is in; one whose helper never started
-// will never answer, so it goes as soon as that is known.
-void dropIfNeverStarted(WDRequest *runner)
-{
-    QObject::connect(&runner->helper(), &QProcess::errorOccurred, runner,
-                     [runner](QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart)
-                             runner->deleteLater();
-                     });
-}
-
 } // namespace
 
 QStringList Ostrel::competitionLabels(const QStringList &rows)
@@ -51,8 +40,7 @@ void Ostrel::requestCompetitions()
 
     currentRequest = new WDRequest(dir + QStringLiteral("/FFTA.wdd"));
     connect(currentRequest, &WDRequest::wdRequestResult, this, &Ostrel::processSQLCompetitionResult);
-    watchLaunch(currentRequest->helper(), WDRequest::programPath());
-    dropIfNeverStarted(currentRequest);
+    watchLaunch(currentRequest, currentRequest->helper(), WDRequest::programPath());
     setBusy(true);
     currentRequest->request(competitionQuery());
     if (currentRequest && currentRequest->helper().state() == QProcess::NotRunning)
@@ -113,8 +101,7 @@ void Ostrel::requestArchers(int competitionId, int shoot)
 
     currentRequest = new WDRequest(dir + QStringLiteral("/FFTA.wdd"));
     connect(currentRequest, &WDRequest::wdRequestResult, this, &Ostrel::processSQLArcherResult);
-    watchLaunch(currentRequest->helper(), WDRequest::programPath());
-    dropIfNeverStarted(currentRequest);
+    watchLaunch(currentRequest, currentRequest->helper(), WDRequest::programPath());
 
     const QString sql = archerQuery(competitionId, shoot);
     qDebug() << sql;

@@ -159,7 +159,7 @@ void Ostrel::runScoreScript()
 
     auto *runner = new SQLScript(wddPath, scriptPath);
     connect(runner, &SQLScript::processFinished, this, &Ostrel::sqlScriptFinished);
-    watchLaunch(runner->helper(), SQLScript::programPath());
+    watchLaunch(runner, runner->helper(), SQLScript::programPath());
     setBusy(true);
     runner->run();
     if (runner->helper().state() == QProcess::NotRunning)

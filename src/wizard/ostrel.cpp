@@ -104,11 +104,15 @@ void Ostrel::setBusy(bool on)
         QApplication::restoreOverrideCursor();
 }
 
-void Ostrel::watchLaunch(const QProcess &helper, const QString &program)
+// A runner goes once its answer is in; one whose helper never started will
+// never answer, so the user hears of it and the runner goes at once.
+void Ostrel::watchLaunch(QObject *runner, const QProcess &helper, const QString &program)
 {
-    connect(&helper, &QProcess::errorOccurred, this, [this, program](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            reportLaunchFailure(program);
+    connect(&helper, &QProcess::errorOccurred, this, [this, runner, program](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        runner->deleteLater();
+        reportLaunchFailure(program);
     });
 }
 

@@ -61,7 +61,7 @@ private:
     void updateScores();
     void endDialog(int status);
     void setBusy(bool busy);
-    void watchLaunch(const QProcess &helper, const QString &program);
+    void watchLaunch(QObject *runner, const QProcess &helper, const QString &program);
     void reportLaunchFailure(const QString &program);
     void showError(const QString &title, const QString &text);
     void showInformation(const QString &title, const QString &text);

@@ -1,0 +1,98 @@
+#ifndef DEMOINSTALL_H
+#define DEMOINSTALL_H
+
+// A demo installation of the stand-in Result'arc for whole-job tests, and
+// ways to look into it that do not go through the wizard. Header only, so
+// any test can use it without a change to the support library.
+
+#include "testsupport.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+struct DemoInstall
+{
+    QTemporaryDir root;
+    QString resultarc = root.path() + QString::fromUtf8("/Tir à l'arc/Resultarc");
+    QString work = root.path() + QStringLiteral("/work");
+    QString results = resultarc + QStringLiteral("/zelkor-results.csv");
+
+    // Runs resultarc-demo into resultarc and makes the working folder.
+    bool create(QString *error)
+    {
+        QDir().mkpath(work);
+        QProcess demo;
+        demo.start(QStringLiteral(OSTREL_DEMO_TOOL), {resultarc});
+        if (!demo.waitForFinished(60000) || demo.exitStatus() != QProcess::NormalExit
+            || demo.exitCode() != 0) {
+            *error = QStringLiteral("resultarc-demo failed: ") + demo.errorString() + QLatin1Char(' ')
+                + QString::fromLocal8Bit(demo.readAllStandardError());
+            return false;
+        }
+        return true;
+    }
+    QString file(const QString &name) const { return resultarc + QLatin1Char('/') + name; }
+};
+
+// Runs one statement through the stand-in's own SQLSelect.exe (not the one
+// beside the test, which may be a fake) and gives its rows, byte-order mark
+// and line feeds removed.
+inline bool queryStandIn(const QString &resultarc, const QString &sql, QStringList *rows,
+                         QString *error)
+{
+    QTemporaryDir scratch;
+    const QString output = scratch.path() + QStringLiteral("/rows.csv");
+    QProcess helper;
+    helper.setWorkingDirectory(resultarc);
+    helper.start(QStringLiteral(OSTREL_STANDIN_DIR) + QStringLiteral("/SQLSelect.exe"),
+                 {resultarc + QStringLiteral("/FFTA.wdd"), sql, output});
+    if (!helper.waitForFinished(60000) || helper.exitStatus() != QProcess::NormalExit
+        || helper.exitCode() != 0) {
+        *error = QStringLiteral("SQLSelect.exe failed: ") + QString::number(helper.exitCode())
+            + QLatin1Char(' ') + QString::fromLocal8Bit(helper.readAllStandardError());
+        return false;
+    }
+    QByteArray bytes = readFile(output);
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        bytes.remove(0, 3);
+    *rows = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return true;
+}
+
+// Resultat as "IDCibles;score_total;nb10;nb9;serie1;...;serie4", by IDCibles.
+inline QString resultatQuery()
+{
+    return QStringLiteral("SELECT IDCibles, score_total, nb10, nb9, Result_serie[1], "
+                          "Result_serie[2], Result_serie[3], Result_serie[4] FROM Resultat "
+                          "ORDER BY IDCibles");
+}
+
+#define QUERY_STANDIN(resultarc, sql, rows) \
+    do { \
+        QString queryError_; \
+        QVERIFY2(queryStandIn((resultarc), (sql), &(rows), &queryError_), qPrintable(queryError_)); \
+    } while (false)
+
+#define READ_RESULTAT_ROWS(resultarc, rows) QUERY_STANDIN(resultarc, resultatQuery(), rows)
+
+// Every file under dir (relative path → bytes), to show that nothing was
+// changed, added or left behind.
+inline QMap<QString, QByteArray> folderSnapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(dir).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+#endif // DEMOINSTALL_H
