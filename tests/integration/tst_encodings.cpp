@@ -1,0 +1,232 @@
+// Results files as ZELKOR and spreadsheet programs really write them, read by
+// the standalone wizard: each either gives exactly the right statements or is
+// refused line by line. No encoding may ever turn into a wrong score.
+
+#include "ostrel.h"
+
+#include "modalanswerer.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+const QString successBox =
+    QString::fromUtf8("Mise à jour des scores|Les scores ont été mis à jour dans Result'arc.");
+
+const QString header = QStringLiteral("IDCibles;nb10;nb9;serie1;serie2;serie3;serie4");
+const QString line12 = QStringLiteral("12;30;5;90;88;91;87");
+const QString line13 = QStringLiteral("13,8,12,140,139,141,150");
+
+const QByteArray statements12 =
+    "DELETE FROM Resultat WHERE Resultat.IDCibles = 12\n"
+    "INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, Result_serie[1], Result_serie[2], "
+    "Result_serie[3], Result_serie[4]) VALUES (12, 356, 30, 5, 90, 88, 91, 87)\n";
+const QByteArray statements13 =
+    "DELETE FROM Resultat WHERE Resultat.IDCibles = 13\n"
+    "INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, Result_serie[1], Result_serie[2], "
+    "Result_serie[3], Result_serie[4]) VALUES (13, 570, 8, 12, 140, 139, 141, 150)\n";
+
+QByteArray utf16le(const QString &text, bool withMark)
+{
+    QByteArray bytes = withMark ? QByteArray("\xff\xfe", 2) : QByteArray();
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray utf16be(const QString &text)
+{
+    QByteArray bytes("\xfe\xff", 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xff));
+    }
+    return bytes;
+}
+
+ModalAnswerer *childAnswerer = nullptr;
+void writeChildBoxes()
+{
+    if (childAnswerer)
+        writeFile(qEnvironmentVariable("OSTREL_TEST_BOXES"),
+                  childAnswerer->boxSummaries().join('\n').toUtf8());
+}
+
+} // namespace
+
+// The standalone score update with the results file picked in the open dialog.
+OSTREL_CHILD_SCENARIO(readResultsFile)
+{
+    childAnswerer = new ModalAnswerer;
+    childAnswerer->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
+    std::atexit(writeChildBoxes);
+
+    Ostrel dialog(0, {});
+    dialog.show();
+    dialog.findChild<QRadioButton *>("radioButton1")->click();
+    dialog.findChild<QPushButton *>("okButton")->click();
+    dialog.findChild<QLineEdit *>("lineEditFFTA")->setText(qEnvironmentVariable("OSTREL_TEST_RESULTARC"));
+    dialog.findChild<QPushButton *>("okButton")->click();
+    QTimer::singleShot(60000, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    return 93; // the dialog was to end the process itself
+}
+
+class tst_Encodings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void resultsFile_data();
+    void resultsFile();
+    void utf16WithoutMark_data();
+    void utf16WithoutMark();
+
+private:
+    QString run(const QByteArray &content, QStringList *boxes, QByteArray *script);
+};
+
+void tst_Encodings::initTestCase()
+{
+    installFakeHelpers();
+}
+
+void tst_Encodings::cleanupTestCase()
+{
+    removeHelpers();
+}
+
+void tst_Encodings::init()
+{
+    QSettings().clear();
+}
+
+void tst_Encodings::resultsFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("refused"); // "Erreur ligne" boxes, in order
+
+    const QString both = line12 + "\n" + line13 + "\n";
+    const QString bothCrLf = line12 + "\r\n" + line13 + "\r\n";
+    const QByteArray expected = statements12 + statements13;
+
+    QTest::newRow("UTF-8") << both.toUtf8() << expected << QStringList();
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xef\xbb\xbf") + both.toUtf8() << expected << QStringList();
+    QTest::newRow("CR LF") << bothCrLf.toUtf8() << expected << QStringList();
+    QTest::newRow("CR LF, no line end at the end")
+        << (line12 + "\r\n" + line13).toUtf8() << expected << QStringList();
+    QTest::newRow("UTF-16 LE with byte-order mark, CR LF")
+        << utf16le(bothCrLf, true) << expected << QStringList();
+    QTest::newRow("UTF-16 BE with byte-order mark") << utf16be(both) << expected << QStringList();
+    QTest::newRow("trailing separator")
+        << (line12 + ";\n" + line13 + ",\n").toUtf8() << expected << QStringList();
+    QTest::newRow("header line")
+        << ("\xef\xbb\xbf" + header + "\r\n" + bothCrLf).toUtf8() << expected
+        << QStringList{"Erreur ligne 1|Id illisible: " + header};
+    QTest::newRow("header line, UTF-16 LE")
+        << utf16le(header + "\r\n" + bothCrLf, true) << expected
+        << QStringList{"Erreur ligne 1|Id illisible: " + header};
+    // Spreadsheet "Unicode text" separates with tabs: nothing can be read.
+    const QString tabbed = QString(line12).replace(';', '\t');
+    QTest::newRow("UTF-16 LE with byte-order mark, tabs")
+        << utf16le(tabbed + "\r\n", true) << QByteArray()
+        << QStringList{"Erreur ligne 1|Trop peu de valeurs: " + tabbed};
+    // Decimal comma from a French spreadsheet: refused, never rounded.
+    QTest::newRow("decimal comma")
+        << QByteArray("12;30;5;90,5;88;91;87\n") + line13.toUtf8() << statements13
+        << QStringList{"Erreur ligne 1|score1 illisible: 12;30;5;90,5;88;91;87"};
+}
+
+void tst_Encodings::resultsFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, refused);
+
+    QStringList boxes;
+    QByteArray written;
+    const QString failure = run(content, &boxes, &written);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(boxes, refused + QStringList{successBox});
+    QCOMPARE(written, script);
+}
+
+void tst_Encodings::utf16WithoutMark_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("dataLines");
+
+    const QString bothCrLf = line12 + "\r\n" + line13 + "\r\n";
+    QTest::newRow("CR LF") << utf16le(bothCrLf, false) << 2;
+    QTest::newRow("LF") << utf16le(line12 + "\n" + line13 + "\n", false) << 2;
+    QTest::newRow("header line, CR LF") << utf16le(header + "\r\n" + bothCrLf, false) << 3;
+    QTest::newRow("one digit fields")
+        << utf16le("1;2;3;4;5;6;7\r\n2,3,4,5,6,7,8\r\n", false) << 2;
+}
+
+// Without its byte-order mark UTF-16 is read as 8-bit text: every character
+// comes with a NUL. No line may then pass for a result.
+void tst_Encodings::utf16WithoutMark()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, dataLines);
+
+    QStringList boxes;
+    QByteArray written;
+    const QString failure = run(content, &boxes, &written);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(written, QByteArray());
+    QCOMPARE(boxes.takeLast(), successBox);
+    QVERIFY(boxes.size() >= dataLines);
+    for (const QString &box : qAsConst(boxes))
+        QVERIFY2(box.startsWith("Erreur ligne "), qPrintable(QString(box).replace(QChar(0), "\\0")));
+}
+
+// Runs the standalone score update on the content in a child process with
+// fake helpers; an empty text when the child ended as a finished job does.
+QString tst_Encodings::run(const QByteArray &content, QStringList *boxes, QByteArray *script)
+{
+    QTemporaryDir root;
+    const QString resultarc = root.path() + "/resultarc";
+    const QString work = root.path() + "/work";
+    makeResultarcDir(resultarc);
+    QDir().mkpath(work);
+    if (!writeFile(resultarc + "/Resultat.FIC", "table") || !writeFile(resultarc + "/Resultat.ndx", "index"))
+        return "cannot lay out the Result'arc folder";
+    const QString results = root.path() + "/zelkor-results.csv";
+    if (!writeFile(results, content))
+        return "cannot write the results file";
+    const QString boxesFile = root.path() + "/boxes.txt";
+
+    const ChildResult child = runChild("readResultsFile", work,
+                                       {"OSTREL_TEST_RESULTARC=" + resultarc,
+                                        "OSTREL_TEST_RESULTS=" + results,
+                                        "OSTREL_TEST_BOXES=" + boxesFile});
+    if (!child.finished || child.exitStatus != QProcess::NormalExit || child.exitCode != 0)
+        return QString("child ended with %1\n").arg(child.exitCode)
+            + QString::fromLocal8Bit(child.standardError.right(3000));
+    // Box texts may hold NULs: the whole byte array, not up to the first NUL.
+    const QByteArray seen = readFile(boxesFile);
+    *boxes = QString::fromUtf8(seen.constData(), seen.size()).split('\n');
+    *script = readFile(work + "/zelkor.sql");
+    return QString();
+}
+
+OSTREL_TEST_MAIN(tst_Encodings)
+#include "tst_encodings.moc"
