@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "modalanswerer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -81,6 +84,23 @@ ChildResult runChild(const QString &scenario, const QString &workingDirectory,
     result.exitStatus = child.exitStatus();
     result.standardError = child.readAllStandardError();
     return result;
+}
+
+static ModalAnswerer *theChildAnswerer = nullptr;
+
+static void writeChildBoxes()
+{
+    writeFile(qEnvironmentVariable("OSTREL_TEST_BOXES"),
+              theChildAnswerer->boxSummaries().join(QLatin1Char('\n')).toUtf8());
+}
+
+ModalAnswerer *childAnswerer()
+{
+    if (!theChildAnswerer) {
+        theChildAnswerer = new ModalAnswerer;
+        std::atexit(writeChildBoxes); // the dialog ends the process itself
+    }
+    return theChildAnswerer;
 }
 
 QString helperFolder()

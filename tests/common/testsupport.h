@@ -55,6 +55,12 @@ ChildResult runChild(const QString &scenario, const QString &workingDirectory,
         return QTest::qExec(&tc, argc, argv); \
     }
 
+class ModalAnswerer;
+// In a child scenario: the answerer of the process's boxes and file dialogs.
+// When the process ends, what its boxes said ("title|text", a line each) is
+// written to the file named by OSTREL_TEST_BOXES, for the parent to check.
+ModalAnswerer *childAnswerer();
+
 // The folder SQLSelect/ beside the running executable, where the program
 // looks for its helpers.
 QString helperFolder();

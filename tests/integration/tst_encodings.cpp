@@ -55,22 +55,12 @@ QByteArray utf16be(const QString &text)
     return bytes;
 }
 
-ModalAnswerer *childAnswerer = nullptr;
-void writeChildBoxes()
-{
-    if (childAnswerer)
-        writeFile(qEnvironmentVariable("OSTREL_TEST_BOXES"),
-                  childAnswerer->boxSummaries().join('\n').toUtf8());
-}
-
 } // namespace
 
 // The standalone score update with the results file picked in the open dialog.
 OSTREL_CHILD_SCENARIO(readResultsFile)
 {
-    childAnswerer = new ModalAnswerer;
-    childAnswerer->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
-    std::atexit(writeChildBoxes);
+    childAnswerer()->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
 
     Ostrel dialog(0, {});
     dialog.show();

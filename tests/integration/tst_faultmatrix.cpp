@@ -199,14 +199,6 @@ void refuseUnexpectedEnd()
     }
 }
 
-ModalAnswerer *childAnswerer = nullptr;
-void writeChildBoxes()
-{
-    if (childAnswerer)
-        writeFile(qEnvironmentVariable("OSTREL_TEST_BOXES"),
-                  childAnswerer->boxSummaries().join('\n').toUtf8());
-}
-
 // Waits for the gated helper to have started, then presses Fermer.
 int closeWhileHelperRuns(Ostrel &dialog)
 {
@@ -222,9 +214,7 @@ int closeWhileHelperRuns(Ostrel &dialog)
 // Standalone export; Fermer while the archer query's helper is still running.
 OSTREL_CHILD_SCENARIO(exportClosedWhileHelperRuns)
 {
-    childAnswerer = new ModalAnswerer;
-    childAnswerer->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_EXPORT"));
-    std::atexit(writeChildBoxes);
+    childAnswerer()->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_EXPORT"));
     Ostrel dialog(0, {});
     dialog.show();
     child<QRadioButton>(dialog, "radioButton0")->click();
@@ -238,9 +228,7 @@ OSTREL_CHILD_SCENARIO(exportClosedWhileHelperRuns)
 // Standalone score update; Fermer while the script helper is still running.
 OSTREL_CHILD_SCENARIO(updateClosedWhileHelperRuns)
 {
-    childAnswerer = new ModalAnswerer;
-    childAnswerer->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
-    std::atexit(writeChildBoxes);
+    childAnswerer()->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
     Ostrel dialog(0, {});
     dialog.show();
     child<QRadioButton>(dialog, "radioButton1")->click();

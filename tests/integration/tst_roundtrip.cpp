@@ -40,24 +40,12 @@ int page(const Ostrel &dialog)
     return child<QStackedWidget>(dialog, "stackedWidget")->currentIndex();
 }
 
-// The boxes a child saw, written to OSTREL_TEST_BOXES when it ends.
-ModalAnswerer *childAnswerer = nullptr;
-
-void writeChildBoxes()
-{
-    if (childAnswerer)
-        writeFile(qEnvironmentVariable("OSTREL_TEST_BOXES"),
-                  childAnswerer->boxSummaries().join('\n').toUtf8());
-}
-
 } // namespace
 
 // Standalone export: job choice, directory, competition and shoot, save dialog.
 OSTREL_CHILD_SCENARIO(exportShoot)
 {
-    childAnswerer = new ModalAnswerer;
-    childAnswerer->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_EXPORT"));
-    std::atexit(writeChildBoxes);
+    childAnswerer()->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_EXPORT"));
 
     Ostrel dialog(0, {});
     dialog.show();
@@ -86,9 +74,7 @@ OSTREL_CHILD_SCENARIO(exportShoot)
 // Standalone score update: job choice, directory, results file in the open dialog.
 OSTREL_CHILD_SCENARIO(applyScores)
 {
-    childAnswerer = new ModalAnswerer;
-    childAnswerer->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
-    std::atexit(writeChildBoxes);
+    childAnswerer()->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
 
     Ostrel dialog(0, {});
     dialog.show();

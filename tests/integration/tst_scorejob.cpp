@@ -88,24 +88,13 @@ bool restoreBackups(const DemoInstall &demo)
     return true;
 }
 
-ModalAnswerer *childAnswerer = nullptr;
-
-void writeChildBoxes()
-{
-    if (childAnswerer)
-        writeFile(qEnvironmentVariable("OSTREL_TEST_BOXES"),
-                  childAnswerer->boxSummaries().join('\n').toUtf8());
-}
-
 } // namespace
 
 // The standalone road, to the process's end: job choice, directory, the
 // results file picked in the file dialog, and the stand-in's script helper.
 OSTREL_CHILD_SCENARIO(standaloneUpdate)
 {
-    childAnswerer = new ModalAnswerer;
-    childAnswerer->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
-    std::atexit(writeChildBoxes);
+    childAnswerer()->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
 
     Ostrel dialog(0, {});
     dialog.show();

@@ -206,15 +206,15 @@ void refuseUnexpectedExit()
 
 // The child scenario's answerer, reported to the parent when the dialog
 // ends the process.
-ModalAnswerer *childAnswerer = nullptr;
+ModalAnswerer *reportedAnswerer = nullptr;
 void writeChildReport()
 {
-    if (!childAnswerer)
+    if (!reportedAnswerer)
         return;
     QStringList lines;
-    for (const ModalAnswerer::Box &box : qAsConst(childAnswerer->boxes))
+    for (const ModalAnswerer::Box &box : qAsConst(reportedAnswerer->boxes))
         lines.append(QStringLiteral("box|%1|%2|%3").arg(int(box.icon)).arg(box.title, box.text));
-    for (const ModalAnswerer::FileDialogSeen &seen : qAsConst(childAnswerer->fileDialogs))
+    for (const ModalAnswerer::FileDialogSeen &seen : qAsConst(reportedAnswerer->fileDialogs))
         lines.append(QStringLiteral("dialog|%1|%2|%3|%4|%5")
                          .arg(seen.caption, seen.selectedFiles.join(','),
                               seen.nameFilters.join(','))
@@ -234,10 +234,10 @@ OSTREL_CHILD_SCENARIO(standaloneExport)
     Ostrel dialog(0, {});
     dialog.show();
     ModalAnswerer answerer;
-    childAnswerer = &answerer;
+    reportedAnswerer = &answerer;
     struct Forget
     {
-        ~Forget() { childAnswerer = nullptr; } // returning here means it failed
+        ~Forget() { reportedAnswerer = nullptr; } // returning here means it failed
     } forget;
     std::atexit(writeChildReport);
 

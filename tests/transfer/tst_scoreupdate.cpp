@@ -188,24 +188,13 @@ private:
     std::function<void()> action;
 };
 
-// Standalone runs end the process: they run here, in a child process, which
-// leaves the boxes it saw in the file OSTREL_TEST_BOXES on its way out.
-ModalAnswerer *childAnswerer = nullptr;
-
-void writeChildBoxes()
-{
-    if (childAnswerer)
-        writeFile(qEnvironmentVariable("OSTREL_TEST_BOXES"),
-                  childAnswerer->boxSummaries().join('\n').toUtf8());
-}
-
 } // namespace
 
+// Standalone runs end the process: they run here, in a child process, which
+// leaves the boxes it saw in the file OSTREL_TEST_BOXES on its way out.
 OSTREL_CHILD_SCENARIO(standaloneUpdate)
 {
-    childAnswerer = new ModalAnswerer;
-    childAnswerer->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
-    std::atexit(writeChildBoxes);
+    childAnswerer()->answerFileDialog(qEnvironmentVariable("OSTREL_TEST_RESULTS"));
 
     Ostrel dialog(0, {});
     dialog.show();
@@ -221,8 +210,7 @@ OSTREL_CHILD_SCENARIO(standaloneUpdate)
 // for a crash on every platform) is still a failure.
 OSTREL_CHILD_SCENARIO(crashWithCodeZero)
 {
-    childAnswerer = new ModalAnswerer;
-    std::atexit(writeChildBoxes);
+    childAnswerer();
     Ostrel dialog(0, {});
     dialog.show();
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.sqlScriptFinished(0, QProcess::CrashExit); });
