@@ -1,6 +1,7 @@
 #include "failure.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -23,6 +24,22 @@ int report(const char *tool, const Failure &failure)
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
     return failure.code;
+}
+
+int runTool(int argc, char *argv[], const char *tool, int argumentCount, const QString &usage,
+            const std::function<bool(const QStringList &arguments, Failure *failure)> &job)
+{
+    keepRunningWithoutCaller();
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    Failure failure;
+    if (arguments.size() != argumentCount) {
+        failure.set(UsageError, usage);
+        return report(tool, failure);
+    }
+    if (!job(arguments, &failure))
+        return report(tool, failure);
+    return Success;
 }
 
 } // namespace resultarc

@@ -2,6 +2,9 @@
 #define RESULTARC_FAILURE_H
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace resultarc {
 
@@ -35,6 +38,12 @@ void keepRunningWithoutCaller();
 
 // Writes "<tool> : <message>" on stderr and returns the exit code.
 int report(const char *tool, const Failure &failure);
+
+// The whole of a tool's main(): keeps it running without its caller, checks
+// that it got argumentCount arguments (else prints usage), runs the job with
+// them and turns a failure into its message and exit code.
+int runTool(int argc, char *argv[], const char *tool, int argumentCount, const QString &usage,
+            const std::function<bool(const QStringList &arguments, Failure *failure)> &job);
 
 } // namespace resultarc
 

@@ -7,7 +7,6 @@
 #include "failure.h"
 #include "tablefiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,15 +155,8 @@ bool createDemo(const QString &path, Failure *failure)
 
 int main(int argc, char *argv[])
 {
-    keepRunningWithoutCaller();
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    Failure failure;
-    if (args.size() != 2) {
-        failure.set(UsageError, QStringLiteral("usage : resultarc-demo <dossier>"));
-        return report(tool, failure);
-    }
-    if (!createDemo(args.at(1), &failure))
-        return report(tool, failure);
-    return Success;
+    return runTool(argc, argv, tool, 1, QStringLiteral("usage : resultarc-demo <dossier>"),
+                   [](const QStringList &args, Failure *failure) {
+                       return createDemo(args.at(0), failure);
+                   });
 }

@@ -8,7 +8,6 @@
 #include "tablefiles.h"
 #include "workspace.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -183,15 +182,9 @@ bool applyScript(const QString &wddPath, const QString &scriptPath, Failure *fai
 
 int main(int argc, char *argv[])
 {
-    keepRunningWithoutCaller();
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    Failure failure;
-    if (args.size() != 3) {
-        failure.set(UsageError, QStringLiteral("usage : SQLScript.exe <FFTA.wdd> <script SQL>"));
-        return report("SQLScript", failure);
-    }
-    if (!applyScript(args.at(1), args.at(2), &failure))
-        return report("SQLScript", failure);
-    return Success;
+    return runTool(argc, argv, "SQLScript", 2,
+                   QStringLiteral("usage : SQLScript.exe <FFTA.wdd> <script SQL>"),
+                   [](const QStringList &args, Failure *failure) {
+                       return applyScript(args.at(0), args.at(1), failure);
+                   });
 }

@@ -8,7 +8,6 @@
 #include "sqltext.h"
 #include "workspace.h"
 
-#include <QCoreApplication>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -69,15 +68,9 @@ bool runQuery(const QString &wddPath, const QString &sql, const QString &outputP
 
 int main(int argc, char *argv[])
 {
-    keepRunningWithoutCaller();
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    Failure failure;
-    if (args.size() != 4) {
-        failure.set(UsageError, QStringLiteral("usage : SQLSelect.exe <FFTA.wdd> <requête SELECT> <fichier de sortie>"));
-        return report("SQLSelect", failure);
-    }
-    if (!runQuery(args.at(1), args.at(2), args.at(3), &failure))
-        return report("SQLSelect", failure);
-    return Success;
+    return runTool(argc, argv, "SQLSelect", 3,
+                   QStringLiteral("usage : SQLSelect.exe <FFTA.wdd> <requête SELECT> <fichier de sortie>"),
+                   [](const QStringList &args, Failure *failure) {
+                       return runQuery(args.at(0), args.at(1), args.at(2), failure);
+                   });
 }

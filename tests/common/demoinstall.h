@@ -95,4 +95,37 @@ inline QMap<QString, QByteArray> folderSnapshot(const QString &dir)
     return files;
 }
 
+// The lines of a results file as the wizard keeps them.
+inline QStringList resultLines(const QByteArray &content)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(content).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    }
+    return lines;
+}
+
+// Resultat as it must be once the lines are applied: each line's target row
+// replaced or added, the others kept.
+inline QStringList applied(const QStringList &before, const QStringList &lines)
+{
+    QMap<qint64, QString> rows;
+    for (const QString &row : before)
+        rows.insert(row.section(QLatin1Char(';'), 0, 0).toLongLong(), row);
+    for (const QString &line : lines) {
+        const QStringList f = line.split(line.contains(QLatin1Char(';')) ? QLatin1Char(';')
+                                                                        : QLatin1Char(','));
+        qint64 total = 0;
+        for (int i = 3; i < 7; ++i)
+            total += f.at(i).trimmed().toLongLong();
+        const qint64 id = f.at(0).trimmed().toLongLong();
+        QStringList row{QString::number(id), QString::number(total)};
+        for (int i = 1; i < 7; ++i)
+            row.append(QString::number(f.at(i).trimmed().toLongLong()));
+        rows.insert(id, row.join(QLatin1Char(';')));
+    }
+    return rows.values();
+}
+
 #endif // DEMOINSTALL_H

@@ -75,36 +75,6 @@ bool reachShootPage(Ostrel &dialog, const QString &resultarc)
     return true;
 }
 
-// Lines of a results file as the wizard keeps them.
-QStringList resultLines(const QByteArray &content)
-{
-    QStringList lines;
-    for (const QString &line : QString::fromUtf8(content).split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines.append(line.trimmed());
-    }
-    return lines;
-}
-
-// Resultat once every line is applied: each line's target row replaced or added.
-QStringList applied(const QStringList &before, const QStringList &lines)
-{
-    QMap<qint64, QString> rows;
-    for (const QString &row : before)
-        rows.insert(row.section(';', 0, 0).toLongLong(), row);
-    for (const QString &line : lines) {
-        const QStringList f = line.split(line.contains(';') ? ';' : ',');
-        qint64 total = 0;
-        for (int i = 3; i < 7; ++i)
-            total += f.at(i).trimmed().toLongLong();
-        QStringList row{f.at(0).trimmed(), QString::number(total)};
-        for (int i = 1; i < 7; ++i)
-            row.append(QString::number(f.at(i).trimmed().toLongLong()));
-        rows.insert(f.at(0).trimmed().toLongLong(), row.join(';'));
-    }
-    return rows.values();
-}
-
 // The table files and everything else in the Result'arc folder, backups
 // left aside (they are meant to change).
 QMap<QString, QByteArray> databaseFiles(const QString &resultarc)

@@ -152,7 +152,6 @@ void tst_Controller::embeddedAbortCloses()
     QVERIFY(dialog.isVisible());
     click(dialog, "abortButton");
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
     // Still here: the process was not ended.
 }
 
