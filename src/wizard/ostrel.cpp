@@ -35,6 +35,16 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     connect(ui->okButton, &QPushButton::clicked, this, &Ostrel::processOKButton);
     connect(ui->abortButton, &QPushButton::clicked, this, &Ostrel::processAbortButton);
     connect(ui->chooseDirButton, &QPushButton::clicked, this, &Ostrel::processChooseDir);
+
+    connect(&exportJob, &EntryExportJob::competitionsAnswered, this,
+            [this](const EntryExportJob::Answer &answer) { processSQLCompetitionResult(answer.rows); });
+    connect(&exportJob, &EntryExportJob::archersAnswered, this, [this](const EntryExportJob::Answer &answer) {
+        archerQueryFailed = answer.failed;
+        processSQLArcherResult(answer.rows);
+    });
+    connect(&exportJob, &EntryExportJob::launchFailed, this, &Ostrel::reportLaunchFailure);
+    connect(&scoreJob, &ScoreUpdateJob::scriptFinished, this, &Ostrel::sqlScriptFinished);
+    connect(&scoreJob, &ScoreUpdateJob::launchFailed, this, &Ostrel::reportLaunchFailure);
 }
 
 Ostrel::~Ostrel()
@@ -104,21 +114,8 @@ void Ostrel::setBusy(bool on)
         QApplication::restoreOverrideCursor();
 }
 
-// A runner goes once its answer is in; one whose helper never started will
-// never answer, so the user hears of it and the runner goes at once.
-void Ostrel::watchLaunch(QObject *runner, const QProcess &helper, const QString &program)
-{
-    connect(&helper, &QProcess::errorOccurred, this, [this, runner, program](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        runner->deleteLater();
-        reportLaunchFailure(program);
-    });
-}
-
 void Ostrel::reportLaunchFailure(const QString &program)
 {
-    qDebug() << "Cannot start" << program;
     setBusy(false);
     showError(tr("Erreur de lancement"), tr("Impossible de lancer le programme ") + program);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "entryexportjob.h"
+#include "scoreupdatejob.h"
 #include "wdrequest.h"
 
 QT_BEGIN_NAMESPACE
@@ -61,7 +63,6 @@ private:
     void updateScores();
     void endDialog(int status);
     void setBusy(bool busy);
-    void watchLaunch(QObject *runner, const QProcess &helper, const QString &program);
     void reportLaunchFailure(const QString &program);
     void showError(const QString &title, const QString &text);
     void showInformation(const QString &title, const QString &text);
@@ -74,6 +75,12 @@ private:
     QStringList archerRows;
     QStringList resultLines;
     bool busy = false;
+
+    // The work of both jobs; the members above only present what it reports.
+    EntryExportJob exportJob;
+    ScoreUpdateJob scoreJob;
+    // Set when the archer query that answers next had no answer at all.
+    bool archerQueryFailed = false;
 };
 
 #endif // OSTREL_H

@@ -4,10 +4,10 @@
 #include "ostrel.h"
 #include "ui_ostrel.h"
 
+#include "resultarcdirectory.h"
+
 #include <QDebug>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QSettings>
 
 void Ostrel::processChooseDir()
@@ -23,30 +23,17 @@ void Ostrel::processChooseDir()
 QString Ostrel::checkResultarcDir()
 {
     const QString text = ui->lineEditFFTA->text();
-
-    // The user may point at a file inside the installation (ffta.exe, say).
-    const QFileInfo typed(text);
-    const QString base = typed.isFile() ? typed.canonicalPath() : text;
-    const QString programPath = base + QStringLiteral("/ffta.exe");
-    const QString wddPath = base + QStringLiteral("/FFTA.wdd");
-    qDebug() << "Checking" << programPath;
-    qDebug() << "Checking" << wddPath;
-
-    if (!QFileInfo::exists(programPath)) {
+    const ResultarcDirectory checked = ResultarcDirectory::check(text);
+    switch (checked.failure()) {
+    case ResultarcDirectory::Failure::NoProgram:
         showError(tr("Fichier ffta.exe introuvable"), tr("Ce dossier ne semble pas contenir Resultarc."));
         return QString();
+    case ResultarcDirectory::Failure::WddCopyFailed:
+        showError(tr("Copie impossible"), tr("Impossible de copier le fichier FFTA.wdd dans ") + checked.wddPath());
+        return QString();
+    case ResultarcDirectory::Failure::None:
+        break;
     }
-
-    if (!QFileInfo::exists(wddPath)) {
-        qDebug() << "FFTA.wdd is not there, let's copy it";
-        // The copy keeps the resource's read-only permissions; an existing
-        // description is never replaced.
-        if (!QFile::copy(QStringLiteral(":/FFTA.wdd"), wddPath)) {
-            showError(tr("Copie impossible"), tr("Impossible de copier le fichier FFTA.wdd dans ") + wddPath);
-            return QString();
-        }
-    }
-
     QSettings().setValue(QStringLiteral("resultarcpath"), text);
-    return QFileInfo(wddPath).canonicalPath();
+    return checked.directory();
 }

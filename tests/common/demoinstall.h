@@ -5,7 +5,7 @@
 // ways to look into it that do not go through the wizard. Header only, so
 // any test can use it without a change to the support library.
 
-#include "testsupport.h"
+#include "coretestsupport.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,43 +1,9 @@
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
+#include "coretestsupport.h"
+
 #include <QApplication>
-#include <QByteArray>
-#include <QMap>
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-#include <QtTest>
-
-#include <functional>
-
-// Call before the QApplication exists: offscreen platform, and a private
-// settings folder (XDG_CONFIG_HOME) that a child process shares with its parent.
-void prepareTestEnvironment(int argc, char *argv[]);
-
-// Paths that end the process are tested in a child process: the test binary
-// runs itself again with "--ostrel-child <name>" and the registered scenario
-// runs instead of the tests. The scenario's return value becomes the exit status.
-using ChildScenario = std::function<int()>;
-bool registerChildScenario(const char *name, ChildScenario scenario);
-bool runChildScenarioIfAsked(int argc, char *argv[], int *exitCode);
-
-struct ChildResult
-{
-    bool finished = false;
-    int exitCode = -1;
-    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-    QByteArray standardError;
-};
-// Runs a scenario of this test binary in a child process and waits for it.
-// extraEnvironment entries are NAME=value.
-ChildResult runChild(const QString &scenario, const QString &workingDirectory,
-                     const QStringList &extraEnvironment = {}, int timeoutMs = 60000);
-
-#define OSTREL_CHILD_SCENARIO(name) \
-    static int name##_scenario(); \
-    static const bool name##_registered = registerChildScenario(#name, name##_scenario); \
-    static int name##_scenario()
 
 #define OSTREL_TEST_MAIN(TestObject) \
     int main(int argc, char *argv[]) \
@@ -60,33 +26,5 @@ class ModalAnswerer;
 // When the process ends, what its boxes said ("title|text", a line each) is
 // written to the file named by OSTREL_TEST_BOXES, for the parent to check.
 ModalAnswerer *childAnswerer();
-
-// The folder SQLSelect/ beside the running executable, where the program
-// looks for its helpers.
-QString helperFolder();
-// Puts a copy of the tests' fake helper there under both helper names,
-// or (standIn true) links the stand-in Result'arc helpers there.
-void installFakeHelpers();
-void installStandInHelpers();
-void removeHelpers();
-
-// A Result'arc directory inside dir: ffta.exe marker, and optionally
-// FFTA.wdd and the Resultat table files with the given contents.
-void makeResultarcDir(const QString &dir, bool withWdd = true);
-
-// Writes a file whole; fails the test on error.
-bool writeFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);
-
-// Sets the process's current directory for its lifetime, then restores it.
-class CurrentDirGuard
-{
-public:
-    explicit CurrentDirGuard(const QString &dir);
-    ~CurrentDirGuard();
-
-private:
-    QString previous;
-};
 
 #endif // TESTSUPPORT_H

@@ -9,9 +9,9 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QListWidgetItem>
-#include <QSaveFile>
 #include <QSettings>
-#include <QTextStream>
+
+#include <utility>
 
 namespace {
 
@@ -38,12 +38,9 @@ void Ostrel::requestCompetitions()
     if (dir.isEmpty())
         return;
 
-    currentRequest = new WDRequest(dir + QStringLiteral("/FFTA.wdd"));
-    connect(currentRequest, &WDRequest::wdRequestResult, this, &Ostrel::processSQLCompetitionResult);
-    watchLaunch(currentRequest, currentRequest->helper(), WDRequest::programPath());
     setBusy(true);
-    currentRequest->request(competitionQuery());
-    if (currentRequest && currentRequest->helper().state() == QProcess::NotRunning)
+    currentRequest = exportJob.requestCompetitions(dir);
+    if (!exportJob.isRunning())
         setBusy(false); // nothing was started, nothing will answer
 }
 
@@ -51,8 +48,6 @@ void Ostrel::processSQLCompetitionResult(const QStringList &rows)
 {
     qDebug() << "Got result list for competition";
     setBusy(false);
-    if (auto *runner = qobject_cast<WDRequest *>(sender()))
-        runner->deleteLater();
 
     competitionRows.clear();
     if (rows.isEmpty()) {
@@ -99,15 +94,9 @@ void Ostrel::requestArchers(int competitionId, int shoot)
     if (dir.isEmpty())
         return;
 
-    currentRequest = new WDRequest(dir + QStringLiteral("/FFTA.wdd"));
-    connect(currentRequest, &WDRequest::wdRequestResult, this, &Ostrel::processSQLArcherResult);
-    watchLaunch(currentRequest, currentRequest->helper(), WDRequest::programPath());
-
-    const QString sql = archerQuery(competitionId, shoot);
-    qDebug() << sql;
     setBusy(true);
-    currentRequest->request(sql);
-    if (currentRequest && currentRequest->helper().state() == QProcess::NotRunning)
+    currentRequest = exportJob.requestArchers(dir, competitionId, shoot);
+    if (!exportJob.isRunning())
         setBusy(false); // nothing was started, nothing will answer
 }
 
@@ -118,13 +107,9 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
 
     // A failed query is no answer at all: exporting it as an empty list
     // would hand ZELKOR a competition without archers.
-    if (auto *runner = qobject_cast<WDRequest *>(sender())) {
-        runner->deleteLater();
-        if (runner->hasFailed()) {
-            showError(tr("Erreur Result'arc"),
-                      tr("La liste des archers n'a pas pu être lue dans Result'arc."));
-            return;
-        }
+    if (std::exchange(archerQueryFailed, false)) {
+        showError(tr("Erreur Result'arc"), tr("La liste des archers n'a pas pu être lue dans Result'arc."));
+        return;
     }
 
     if (!standalone) {
@@ -145,23 +130,15 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
     }
     QSettings().setValue(QStringLiteral("saveFilename"), fileName);
 
-    // Written whole or not at all: a cut-short export would lose archers.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    switch (EntryExportJob::saveExport(fileName, rows)) {
+    case EntryExportJob::SaveFailure::Open:
         showError(tr("Erreur fichier"), tr("Erreur durant l'ouverture de ") + fileName);
         return;
-    }
-    {
-        QTextStream out(&file);
-        for (const QString &row : rows)
-            out << row.trimmed() << '\n';
-        out.flush();
-        if (out.status() != QTextStream::Ok)
-            file.cancelWriting();
-    }
-    if (!file.commit()) {
+    case EntryExportJob::SaveFailure::Write:
         showError(tr("Erreur fichier"), tr("Erreur durant l'écriture de ") + fileName);
         return;
+    case EntryExportJob::SaveFailure::None:
+        break;
     }
 
     showInformation(tr("Liste des archers"),

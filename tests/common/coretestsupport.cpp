@@ -1,0 +1,155 @@
+#include "coretestsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+QMap<QString, ChildScenario> &scenarios()
+{
+    static QMap<QString, ChildScenario> map;
+    return map;
+}
+
+const char childFlag[] = "--ostrel-child";
+
+} // namespace
+
+void prepareTestEnvironment(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], childFlag) == 0)
+            return; // the parent's settings folder is inherited
+    }
+    // Lives until the process ends; no test ever sees the user's settings.
+    static QTemporaryDir configDir;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir.path()));
+}
+
+bool registerChildScenario(const char *name, ChildScenario scenario)
+{
+    scenarios().insert(QString::fromLatin1(name), scenario);
+    return true;
+}
+
+bool runChildScenarioIfAsked(int argc, char *argv[], int *exitCode)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], childFlag) == 0) {
+            const QString name = QString::fromLatin1(argv[i + 1]);
+            if (!scenarios().contains(name)) {
+                qCritical("No child scenario named %s", argv[i + 1]);
+                *exitCode = 125;
+                return true;
+            }
+            *exitCode = scenarios().value(name)();
+            return true;
+        }
+    }
+    return false;
+}
+
+ChildResult runChild(const QString &scenario, const QString &workingDirectory,
+                     const QStringList &extraEnvironment, int timeoutMs)
+{
+    ChildResult result;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : extraEnvironment) {
+        const int eq = entry.indexOf(QLatin1Char('='));
+        env.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(workingDirectory);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(childFlag), scenario});
+    if (!child.waitForStarted(10000))
+        return result;
+    result.finished = child.waitForFinished(timeoutMs);
+    if (!result.finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    result.exitCode = child.exitCode();
+    result.exitStatus = child.exitStatus();
+    result.standardError = child.readAllStandardError();
+    return result;
+}
+
+QString helperFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/SQLSelect");
+}
+
+void removeHelpers()
+{
+    QDir(helperFolder()).removeRecursively();
+}
+
+static void placeHelper(const QString &source, const QString &name, bool link)
+{
+    const QString target = helperFolder() + QLatin1Char('/') + name;
+    QFile::remove(target);
+    const bool ok = link ? QFile::link(source, target) : QFile::copy(source, target);
+    if (!ok)
+        qFatal("Cannot put %s in place", qPrintable(target));
+}
+
+void installFakeHelpers()
+{
+    removeHelpers();
+    QDir().mkpath(helperFolder());
+    placeHelper(QStringLiteral(OSTREL_FAKEHELPER), QStringLiteral("SQLSelect.exe"), false);
+    placeHelper(QStringLiteral(OSTREL_FAKEHELPER), QStringLiteral("SQLScript.exe"), false);
+}
+
+void installStandInHelpers()
+{
+    removeHelpers();
+    QDir().mkpath(helperFolder());
+    const QString standIn = QStringLiteral(OSTREL_STANDIN_DIR);
+    placeHelper(standIn + QStringLiteral("/SQLSelect.exe"), QStringLiteral("SQLSelect.exe"), true);
+    placeHelper(standIn + QStringLiteral("/SQLScript.exe"), QStringLiteral("SQLScript.exe"), true);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void makeResultarcDir(const QString &dir, bool withWdd)
+{
+    QDir().mkpath(dir);
+    writeFile(dir + QStringLiteral("/ffta.exe"), "MZ");
+    if (withWdd)
+        writeFile(dir + QStringLiteral("/FFTA.wdd"), "test description\n");
+}
+
+CurrentDirGuard::CurrentDirGuard(const QString &dir)
+    : previous(QDir::currentPath())
+{
+    QDir::setCurrent(dir);
+}
+
+CurrentDirGuard::~CurrentDirGuard()
+{
+    QDir::setCurrent(previous);
+}

@@ -1,0 +1,91 @@
+#ifndef CORETESTSUPPORT_H
+#define CORETESTSUPPORT_H
+
+// Test support that needs no display: child scenarios, helper programs
+// beside the test, Result'arc directories and files.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+#include <functional>
+
+// Call before the application object exists: offscreen platform, and a private
+// settings folder (XDG_CONFIG_HOME) that a child process shares with its parent.
+void prepareTestEnvironment(int argc, char *argv[]);
+
+// Paths that end the process are tested in a child process: the test binary
+// runs itself again with "--ostrel-child <name>" and the registered scenario
+// runs instead of the tests. The scenario's return value becomes the exit status.
+using ChildScenario = std::function<int()>;
+bool registerChildScenario(const char *name, ChildScenario scenario);
+bool runChildScenarioIfAsked(int argc, char *argv[], int *exitCode);
+
+struct ChildResult
+{
+    bool finished = false;
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QByteArray standardError;
+};
+// Runs a scenario of this test binary in a child process and waits for it.
+// extraEnvironment entries are NAME=value.
+ChildResult runChild(const QString &scenario, const QString &workingDirectory,
+                     const QStringList &extraEnvironment = {}, int timeoutMs = 60000);
+
+#define OSTREL_CHILD_SCENARIO(name) \
+    static int name##_scenario(); \
+    static const bool name##_registered = registerChildScenario(#name, name##_scenario); \
+    static int name##_scenario()
+
+
+// The folder SQLSelect/ beside the running executable, where the program
+// looks for its helpers.
+QString helperFolder();
+// Puts a copy of the tests' fake helper there under both helper names,
+// or (standIn true) links the stand-in Result'arc helpers there.
+void installFakeHelpers();
+void installStandInHelpers();
+void removeHelpers();
+
+// A Result'arc directory inside dir: ffta.exe marker, and optionally
+// FFTA.wdd and the Resultat table files with the given contents.
+void makeResultarcDir(const QString &dir, bool withWdd = true);
+
+// Writes a file whole; fails the test on error.
+bool writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+// Sets the process's current directory for its lifetime, then restores it.
+class CurrentDirGuard
+{
+public:
+    explicit CurrentDirGuard(const QString &dir);
+    ~CurrentDirGuard();
+
+private:
+    QString previous;
+};
+
+// The main of a test that needs no display: a QCoreApplication only.
+#define OSTREL_CORE_TEST_MAIN(TestObject) \
+    int main(int argc, char *argv[]) \
+    { \
+        prepareTestEnvironment(argc, argv); \
+        QCoreApplication app(argc, argv); \
+        QCoreApplication::setOrganizationName(QStringLiteral("ZELKOR")); \
+        QCoreApplication::setOrganizationDomain(QStringLiteral("zelkor.fr")); \
+        QCoreApplication::setApplicationName(QStringLiteral("Ostrel")); \
+        int childExit = 0; \
+        if (runChildScenarioIfAsked(argc, argv, &childExit)) \
+            return childExit; \
+        TestObject tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
+    }
+
+#endif // CORETESTSUPPORT_H
