@@ -28,9 +28,12 @@ void prepareTestEnvironment(int argc, char *argv[])
         if (std::strcmp(argv[i], childFlag) == 0)
             return; // the parent's settings folder is inherited
     }
-    // Lives until the process ends; no test ever sees the user's settings.
+    // Live until the process ends; no test ever sees the user's settings or
+    // data (the history of table copies).
     static QTemporaryDir configDir;
+    static QTemporaryDir dataDir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataDir.path()));
 }
 
 bool registerChildScenario(const char *name, ChildScenario scenario)

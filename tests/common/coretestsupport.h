@@ -14,8 +14,9 @@
 
 #include <functional>
 
-// Call before the application object exists: offscreen platform, and a private
-// settings folder (XDG_CONFIG_HOME) that a child process shares with its parent.
+// Call before the application object exists: offscreen platform, and private
+// settings and data folders (XDG_CONFIG_HOME, XDG_DATA_HOME) that a child
+// process shares with its parent.
 void prepareTestEnvironment(int argc, char *argv[]);
 
 // Paths that end the process are tested in a child process: the test binary

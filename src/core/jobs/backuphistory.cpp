@@ -1,0 +1,127 @@
+#include "backuphistory.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+const char nameFormat[] = "yyyyMMdd-HHmmss";
+
+// Entry names in the order they were made: by time, then by the number that
+// a second entry of the same second gets ("-2" before "-10").
+bool madeBefore(const QString &a, const QString &b)
+{
+    const QString timeA = a.left(15);
+    const QString timeB = b.left(15);
+    if (timeA != timeB)
+        return timeA < timeB;
+    const int numberA = a.size() > 16 ? a.mid(16).toInt() : 1;
+    const int numberB = b.size() > 16 ? b.mid(16).toInt() : 1;
+    return numberA < numberB;
+}
+
+QStringList entryNames()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{8}-\\d{6}(-\\d+)?$"));
+    QStringList names;
+    const QStringList folders =
+        QDir(BackupHistory::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : folders) {
+        if (pattern.match(name).hasMatch())
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end(), madeBefore);
+    return names;
+}
+
+bool copyWhole(const QString &source, const QString &target)
+{
+    return QFile::copy(source, target) && QFileInfo(target).size() == QFileInfo(source).size();
+}
+
+} // namespace
+
+QString BackupHistory::folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+        + QStringLiteral("/sauvegardes");
+}
+
+QString BackupHistory::record(const QString &dataPath, const QString &indexPath, const QString &resultarcDir,
+                              QString *error)
+{
+    const QString root = folder();
+    if (!QDir().mkpath(root)) {
+        *error = QStringLiteral("cannot make ") + root;
+        return QString();
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QLatin1String(nameFormat));
+    QString name = stamp;
+    QDir dir(root);
+    // mkdir fails when the folder exists: the name is then taken.
+    for (int n = 2; !dir.mkdir(name); ++n) {
+        if (!dir.exists(name) || n > 1000) {
+            *error = QStringLiteral("cannot make an entry in ") + root;
+            return QString();
+        }
+        name = stamp + QLatin1Char('-') + QString::number(n);
+    }
+    const QString path = dir.filePath(name);
+
+    QSaveFile origin(path + QStringLiteral("/origine.txt"));
+    const bool made = copyWhole(dataPath, path + QStringLiteral("/Resultat.FIC"))
+        && copyWhole(indexPath, path + QStringLiteral("/Resultat.ndx"))
+        && origin.open(QIODevice::WriteOnly)
+        && origin.write((resultarcDir + QLatin1Char('\n')).toUtf8()) >= 0 && origin.commit();
+    if (!made) {
+        *error = QStringLiteral("cannot copy the table into ") + path;
+        QDir(path).removeRecursively();
+        return QString();
+    }
+    prune();
+    return name;
+}
+
+void BackupHistory::prune()
+{
+    const QStringList names = entryNames();
+    for (int i = 0; i < names.size() - kept; ++i) {
+        const QString path = QDir(folder()).filePath(names.at(i));
+        if (!QDir(path).removeRecursively())
+            qDebug() << "Cannot remove the old backup" << path;
+    }
+}
+
+BackupHistory::Entry BackupHistory::entry(const QString &name)
+{
+    Entry found;
+    if (!entryNames().contains(name))
+        return found;
+    found.name = name;
+    found.path = QDir(folder()).filePath(name);
+    found.made = QDateTime::fromString(name.left(15), QLatin1String(nameFormat));
+    QFile origin(found.path + QStringLiteral("/origine.txt"));
+    if (origin.open(QIODevice::ReadOnly))
+        found.origin = QString::fromUtf8(origin.readAll()).section(QLatin1Char('\n'), 0, 0);
+    const QFileInfo data(found.path + QStringLiteral("/Resultat.FIC"));
+    const QFileInfo index(found.path + QStringLiteral("/Resultat.ndx"));
+    found.dataSize = data.exists() ? data.size() : -1;
+    found.indexSize = index.exists() ? index.size() : -1;
+    return found;
+}
+
+QVector<BackupHistory::Entry> BackupHistory::entries()
+{
+    QVector<Entry> all;
+    const QStringList names = entryNames();
+    for (auto it = names.crbegin(); it != names.crend(); ++it)
+        all.append(entry(*it));
+    return all;
+}
