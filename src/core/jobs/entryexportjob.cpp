@@ -64,13 +64,16 @@ EntryExportJob::SaveFailure EntryExportJob::saveExport(const QString &fileName, 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return SaveFailure::Open;
-    {
-        QTextStream out(&file);
-        for (const QString &row : rows)
-            out << row.trimmed() << '\n';
-        out.flush();
-        if (out.status() != QTextStream::Ok)
-            file.cancelWriting();
-    }
+    if (!writeExport(&file, rows))
+        file.cancelWriting();
     return file.commit() ? SaveFailure::None : SaveFailure::Write;
+}
+
+bool EntryExportJob::writeExport(QIODevice *device, const QStringList &rows)
+{
+    QTextStream out(device);
+    for (const QString &row : rows)
+        out << row.trimmed() << '\n';
+    out.flush();
+    return out.status() == QTextStream::Ok;
 }

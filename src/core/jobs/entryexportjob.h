@@ -1,6 +1,7 @@
 #ifndef ENTRYEXPORTJOB_H
 #define ENTRYEXPORTJOB_H
 
+#include <QIODevice>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,9 @@ public:
     // Writes the rows, each stripped of surrounding blanks, one per line,
     // whole or not at all.
     static SaveFailure saveExport(const QString &fileName, const QStringList &rows);
+    // Writes the rows to an open device as the export file holds them;
+    // false when writing failed.
+    static bool writeExport(QIODevice *device, const QStringList &rows);
 
 signals:
     void competitionsAnswered(const EntryExportJob::Answer &answer);

@@ -1,0 +1,39 @@
+#include "clitext.h"
+
+#include "scoreline.h"
+
+QString countOf(int count, const QString &singular, const QString &plural)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count > 1 ? plural : singular);
+}
+
+QString archersSavedText(int count, const QString &fileName)
+{
+    return countOf(count, QStringLiteral("archer enregistré"), QStringLiteral("archers enregistrés"))
+        + QStringLiteral(" dans ") + fileName;
+}
+
+QString refusedLineText(const ScoreUpdateJob::Line &line)
+{
+    return QStringLiteral("ligne ") + QString::number(line.number) + QStringLiteral(" : ")
+        + resultLineBoxText(line.error) + line.text;
+}
+
+static QString leftOut(int refused)
+{
+    return countOf(refused, QStringLiteral("ligne laissée de côté"), QStringLiteral("lignes laissées de côté"));
+}
+
+QString checkSummaryText(int usable, int refused)
+{
+    return countOf(usable, QStringLiteral("score à écrire"), QStringLiteral("scores à écrire"))
+        + QStringLiteral(", ") + leftOut(refused) + QLatin1Char('.');
+}
+
+QString updateSummaryText(int written, int refused)
+{
+    const QString scores = countOf(written, QStringLiteral("score écrit"), QStringLiteral("scores écrits"));
+    if (refused == 0)
+        return scores + QLatin1Char('.');
+    return scores + QStringLiteral(", ") + leftOut(refused) + QLatin1Char('.');
+}

@@ -1,0 +1,26 @@
+#ifndef CLITEXT_H
+#define CLITEXT_H
+
+#include <QString>
+
+#include "scoreupdatejob.h"
+
+// Text rules of the command line's reports, kept apart from the commands.
+
+// "1 archer", "12 archers": French puts 0 and 1 in the singular.
+QString countOf(int count, const QString &singular, const QString &plural);
+
+// What the export says once the file is written.
+QString archersSavedText(int count, const QString &fileName);
+
+// The report of one refused result line: "ligne N : " and the reason the
+// dialog shows, followed by the line.
+QString refusedLineText(const ScoreUpdateJob::Line &line);
+
+// The last line of check: what an update would write and leave out.
+QString checkSummaryText(int usable, int refused);
+
+// The last line of update: what was written and left out.
+QString updateSummaryText(int written, int refused);
+
+#endif // CLITEXT_H
