@@ -1,0 +1,597 @@
+// ostrel-cli run as a process against demo installations of the stand-in
+// Result'arc: what each command prints, the status it ends with, and what
+// it changes on disk.
+
+#include "backuphistory.h"
+#include "entryexportjob.h"
+
+#include "coretestsupport.h"
+#include "demoinstall.h"
+#include "permissionsguard.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CliRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runCli(const QStringList &arguments, const QString &workingDirectory,
+              const QString &program = QStringLiteral(OSTREL_CLI))
+{
+    CliRun run;
+    QProcess cli;
+    cli.setWorkingDirectory(workingDirectory);
+    cli.start(program, arguments);
+    run.finished = cli.waitForFinished(120000) && cli.exitStatus() == QProcess::NormalExit;
+    if (!run.finished) {
+        cli.kill();
+        cli.waitForFinished(5000);
+    }
+    run.exitCode = cli.exitCode();
+    run.out = cli.readAllStandardOutput();
+    run.err = cli.readAllStandardError();
+    return run;
+}
+
+QString describe(const CliRun &run)
+{
+    return QStringLiteral("exit %1\n--- stdout\n%2--- stderr\n%3")
+        .arg(run.exitCode)
+        .arg(QString::fromUtf8(run.out), QString::fromUtf8(run.err));
+}
+
+// The pair of table files, as bytes.
+QByteArray tablePair(const DemoInstall &demo)
+{
+    return readFile(demo.file("Resultat.FIC")) + "|" + readFile(demo.file("Resultat.ndx"));
+}
+
+const char demoCompetitions[] = "1\tConcours salle de Montluçon Montluçon 2025-12-06\n"
+                                "2\tConcours salle de Vichy Vichy 2026-01-17\n"
+                                "3\tChampionnat départemental salle de l'Allier Moulins 2026-02-07\n";
+
+} // namespace
+
+#define RUN_CLI(run, ...) \
+    const CliRun run = runCli(__VA_ARGS__); \
+    QVERIFY2(run.finished, qPrintable(describe(run)))
+
+class tst_Cli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void badUsage_data();
+    void badUsage();
+    void competitions_data();
+    void competitions();
+    void exportsAsTheDialog_data();
+    void exportsAsTheDialog();
+    void exportRefusals_data();
+    void exportRefusals();
+    void checkChangesNothing_data();
+    void checkChangesNothing();
+    void update_data();
+    void update();
+    void restoreUndoesUpdateAndItself();
+    void restoreRefusals_data();
+    void restoreRefusals();
+    void listsBackups();
+    void missingHelperFolder_data();
+    void missingHelperFolder();
+
+private:
+    // The dialog's export of the archers of one competition and shoot.
+    QByteArray dialogExport(int competition, int shoot);
+    QString record(const QString &origin);
+
+    QScopedPointer<DemoInstall> demo;
+    QString work;
+};
+
+void tst_Cli::initTestCase()
+{
+    QVERIFY2(QFile::exists(QStringLiteral(OSTREL_CLI)), OSTREL_CLI);
+    // For the dialog's own export job, run in this process.
+    installStandInHelpers();
+}
+
+void tst_Cli::init()
+{
+    QSettings().clear();
+    QSettings().sync();
+    QDir(BackupHistory::folder()).removeRecursively();
+    demo.reset(new DemoInstall);
+    QString error;
+    QVERIFY2(demo->create(&error), qPrintable(error));
+    work = demo->work;
+}
+
+QByteArray tst_Cli::dialogExport(int competition, int shoot)
+{
+    QTemporaryDir scratch;
+    CurrentDirGuard cwd(scratch.path());
+    EntryExportJob job;
+    QSignalSpy answered(&job, &EntryExportJob::archersAnswered);
+    job.requestArchers(QFileInfo(demo->resultarc).canonicalFilePath(), competition, shoot);
+    if (!answered.wait(60000))
+        return "no answer";
+    const auto answer = answered.first().first().value<EntryExportJob::Answer>();
+    const QString file = scratch.path() + "/export.csv";
+    if (answer.failed || EntryExportJob::saveExport(file, answer.rows) != EntryExportJob::SaveFailure::None)
+        return "failed";
+    return readFile(file);
+}
+
+QString tst_Cli::record(const QString &origin)
+{
+    QString error;
+    const QString name = BackupHistory::record(demo->file("Resultat.FIC"), demo->file("Resultat.ndx"), origin, &error);
+    if (name.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return name;
+}
+
+void tst_Cli::badUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutHas");
+    QTest::addColumn<QString>("stderrHas");
+
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "restore [SAUVEGARDE]" << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "ostrel-cli 1." << "";
+    QTest::newRow("no command") << QStringList{} << 64 << "" << "Aucune commande.";
+    QTest::newRow("unknown option") << QStringList{"--nope", "competitions"} << 64 << "" << "Option inconnue : nope.";
+    QTest::newRow("unknown command") << QStringList{"import"} << 64 << "" << "Commande inconnue : import";
+    QTest::newRow("option without value") << QStringList{"competitions", "--resultarc"} << 64 << ""
+                                          << "Valeur manquante après --resultarc.";
+    QTest::newRow("export without competition")
+        << QStringList{"export", "--depart", "1"} << 64 << "" << "export demande --competition ID";
+    QTest::newRow("shoot 0") << QStringList{"export", "--competition", "2", "--depart", "0"} << 64 << ""
+                             << "export demande --depart N, de 1 à 29.";
+    QTest::newRow("shoot 30") << QStringList{"export", "--competition", "2", "--depart", "30"} << 64 << ""
+                              << "export demande --depart N, de 1 à 29.";
+    QTest::newRow("shoot not a number") << QStringList{"export", "--competition", "2", "--depart", "1A"} << 64
+                                        << "" << "export demande --depart N, de 1 à 29.";
+    QTest::newRow("check without a file") << QStringList{"check"} << 64 << ""
+                                          << "Nombre d'arguments incorrect pour check";
+    QTest::newRow("restore of two entries") << QStringList{"restore", "a", "b"} << 64 << ""
+                                            << "Nombre d'arguments incorrect pour restore";
+    QTest::newRow("export option elsewhere") << QStringList{"competitions", "--output", "x.csv"} << 64 << ""
+                                             << "ne vont qu'avec export";
+    QTest::newRow("force elsewhere") << QStringList{"update", "r.csv", "--force"} << 64 << ""
+                                     << "--force ne va qu'avec restore.";
+}
+
+// Help and version on standard output; a wrong command line gives the usage
+// on standard error, status 64, and touches nothing.
+void tst_Cli::badUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutHas);
+    QFETCH(QString, stderrHas);
+
+    const QMap<QString, QByteArray> before = folderSnapshot(demo->resultarc);
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + arguments, work);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(QString::fromUtf8(run.out).contains(stdoutHas), qPrintable(describe(run)));
+    QVERIFY2(QString::fromUtf8(run.err).contains(stderrHas), qPrintable(describe(run)));
+    if (exitCode == 64) {
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains("Utilisation : "), qPrintable(describe(run)));
+    } else {
+        QVERIFY(run.err.isEmpty());
+    }
+    QCOMPARE(folderSnapshot(demo->resultarc), before);
+    QCOMPARE(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void tst_Cli::competitions_data()
+{
+    QTest::addColumn<QString>("directory"); // %1: the demo installation
+    QTest::addColumn<bool>("stored");        // given through the dialog's setting
+    QTest::addColumn<bool>("withoutWdd");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("--resultarc") << "%1" << false << false << 0;
+    QTest::newRow("the dialog's directory") << "%1" << true << false << 0;
+    QTest::newRow("ffta.exe itself") << "%1/ffta.exe" << false << false << 0;
+    QTest::newRow("FFTA.wdd missing") << "%1" << false << true << 0;
+    QTest::newRow("not Result'arc") << "%1/.." << false << false << 3;
+    QTest::newRow("stored directory gone") << "%1/gone" << true << false << 3;
+}
+
+void tst_Cli::competitions()
+{
+    QFETCH(QString, directory);
+    QFETCH(bool, stored);
+    QFETCH(bool, withoutWdd);
+    QFETCH(int, exitCode);
+
+    const QString typed = directory.arg(demo->resultarc);
+    if (stored) {
+        QSettings().setValue("resultarcpath", typed);
+        QSettings().sync();
+    }
+    if (withoutWdd)
+        QVERIFY(QFile::remove(demo->file("FFTA.wdd")));
+
+    RUN_CLI(run, stored ? QStringList{"competitions"} : QStringList{"--resultarc", typed, "competitions"}, work);
+    QCOMPARE(run.exitCode, exitCode);
+    QSettings settings;
+    settings.sync();
+    if (exitCode == 0) {
+        QCOMPARE(QString::fromUtf8(run.out), QString::fromUtf8(demoCompetitions));
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        if (withoutWdd)
+            QCOMPARE(readFile(demo->file("FFTA.wdd")), readFile(":/FFTA.wdd"));
+        QCOMPARE(settings.value("resultarcpath").toString(), typed); // remembered as typed
+    } else {
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains("ffta.exe introuvable dans " + typed.toUtf8()), qPrintable(describe(run)));
+        QCOMPARE(settings.contains("resultarcpath"), stored);
+    }
+}
+
+void tst_Cli::exportsAsTheDialog_data()
+{
+    QTest::addColumn<QStringList>("output"); // --output and its value, or nothing
+    QTest::addColumn<int>("competition");
+    QTest::addColumn<int>("shoot");
+    QTest::addColumn<QString>("written");    // the file written, relative to the working folder
+
+    QTest::newRow("Vichy shoot 1, named file")
+        << QStringList{"--output", "vers ZELKOR.csv"} << 2 << 1 << "vers ZELKOR.csv";
+    // Montluçon's first shoot also holds duels, which are no entries.
+    QTest::newRow("Montluçon shoot 1, default name") << QStringList{} << 1 << 1 << "resultarc-export.csv";
+    QTest::newRow("Moulins shoot 2, standard output") << QStringList{"--output", "-"} << 3 << 2 << "";
+}
+
+// The export is the dialog's, byte for byte, wherever it goes.
+void tst_Cli::exportsAsTheDialog()
+{
+    QFETCH(QStringList, output);
+    QFETCH(int, competition);
+    QFETCH(int, shoot);
+    QFETCH(QString, written);
+
+    const QByteArray expected = dialogExport(competition, shoot);
+    const int archers = expected.count('\n');
+    QVERIFY2(archers > 1, expected.constData());
+
+    RUN_CLI(run,
+            QStringList{"--resultarc", demo->resultarc, "export", "--competition", QString::number(competition),
+                        "--depart", QString::number(shoot)}
+                + output,
+            work);
+    QCOMPARE(run.exitCode, 0);
+    if (written.isEmpty()) {
+        QCOMPARE(run.out, expected);
+        QCOMPARE(QString::fromUtf8(run.err), QString("%1 archers écrits sur la sortie standard\n").arg(archers));
+    } else {
+        QCOMPARE(readFile(work + '/' + written), expected);
+        QCOMPARE(QString::fromUtf8(run.out), QString("%1 archers enregistrés dans %2\n").arg(archers).arg(written));
+        QVERIFY(run.err.isEmpty());
+    }
+}
+
+void tst_Cli::exportRefusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("shoot without archers") << QStringList{"--competition", "2", "--depart", "29"} << 2
+                                           << "Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit.\n";
+    QTest::newRow("no such competition") << QStringList{"--competition", "99", "--depart", "1"} << 2
+                                         << "Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit.\n";
+    QTest::newRow("output folder missing")
+        << QStringList{"--competition", "2", "--depart", "1", "--output", "nulle part/export.csv"} << 5
+        << "Erreur durant l'ouverture de nulle part/export.csv\n";
+}
+
+// No file at all rather than an empty or partial one.
+void tst_Cli::exportRefusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc, "export"} + arguments, work);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.err), message);
+    QVERIFY(run.out.isEmpty());
+    // Only the query helper's work file.
+    QCOMPARE(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"output.csv"});
+}
+
+void tst_Cli::checkChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("results"); // "demo": the demo's own file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("the demo's results") << QByteArray("demo") << 0
+                                        << "39 scores à écrire, 0 ligne laissée de côté.\n";
+    QTest::newRow("one line refused")
+        << QByteArray("12;30;5;90;88;91;87\n\n   \n1;2;3\n") << 1
+        << "ligne 2 : Trop peu de valeurs: 1;2;3\n1 score à écrire, 1 ligne laissée de côté.\n";
+    QTest::newRow("byte-order mark, CR LF, commas")
+        << QByteArray("\xEF\xBB\xBF" "12;30;5;90;88;91;87\r\n13,1,1,1,1,1,1\r\n14;x;0;0;0;0;0\r\n") << 1
+        << "ligne 3 : nb10 illisible: 14;x;0;0;0;0;0\n2 scores à écrire, 1 ligne laissée de côté.\n";
+    QTest::newRow("nothing usable") << QByteArray("IDCibles;nb10;nb9;s1;s2;s3;s4\nfin\n") << 2
+                                    << "ligne 1 : Id illisible: IDCibles;nb10;nb9;s1;s2;s3;s4\n"
+                                       "ligne 2 : Trop peu de valeurs: fin\n"
+                                       "0 score à écrire, 2 lignes laissées de côté.\n";
+    QTest::newRow("empty file") << QByteArray("") << 2 << "0 score à écrire, 0 ligne laissée de côté.\n";
+    QTest::newRow("no such file") << QByteArray() << 3 << "";
+}
+
+// A dry run: the report, and not one byte changed in Result'arc or the history.
+void tst_Cli::checkChangesNothing()
+{
+    QFETCH(QByteArray, results);
+    QFETCH(int, exitCode);
+    QFETCH(QString, report);
+
+    QString file = work + "/résultats ZELKOR.csv";
+    if (results == "demo")
+        file = demo->results;
+    else if (!results.isNull())
+        QVERIFY(writeFile(file, results));
+    QVERIFY(record(demo->resultarc).size() > 0); // a history that must stay as it is
+    const QMap<QString, QByteArray> resultarcBefore = folderSnapshot(demo->resultarc);
+    const QMap<QString, QByteArray> historyBefore = folderSnapshot(BackupHistory::folder());
+
+    RUN_CLI(run, {"--resultarc", demo->resultarc, "check", file}, work);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.out), report);
+    if (exitCode == 3)
+        QVERIFY2(run.err.contains("Fichier des résultats introuvable : "), qPrintable(describe(run)));
+    QCOMPARE(folderSnapshot(demo->resultarc), resultarcBefore);
+    QCOMPARE(folderSnapshot(BackupHistory::folder()), historyBefore);
+    QVERIFY(!QFile::exists(work + "/zelkor.sql"));
+}
+
+void tst_Cli::update_data()
+{
+    QTest::addColumn<QByteArray>("results"); // "demo": the demo's own file
+    QTest::addColumn<QByteArray>("applies"); // the lines that reach Resultat
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutIs");
+    QTest::addColumn<QString>("stderrHas");
+
+    QTest::newRow("the demo's results") << QByteArray("demo") << QByteArray("demo") << "" << 0
+                                        << "Les scores ont été mis à jour dans Result'arc.\n39 scores écrits.\n"
+                                        << "";
+    QTest::newRow("one line refused")
+        << QByteArray("65;30;5;90;88;91;87\n65;1;1;1;1\n") << QByteArray("65;30;5;90;88;91;87") << "" << 0
+        << "ligne 2 : Trop peu de valeurs: 65;1;1;1;1\nLes scores ont été mis à jour dans Result'arc.\n"
+           "1 score écrit, 1 ligne laissée de côté.\n"
+        << "";
+    // The helper refuses a table whose index does not match it.
+    QTest::newRow("script helper fails") << QByteArray("demo") << QByteArray() << "index damaged" << 4 << ""
+                                         << "(SQLScript.exe a rendu le code 3)";
+    QTest::newRow("working folder read-only") << QByteArray("demo") << QByteArray() << "working folder read-only" << 5 << ""
+                                              << "zelkor.sql";
+    QTest::newRow("no Resultat.FIC") << QByteArray("demo") << QByteArray() << "no table" << 3 << ""
+                                     << "Impossible de copier le fichier Resultat.FIC";
+}
+
+void tst_Cli::update()
+{
+    QFETCH(QByteArray, results);
+    QFETCH(QByteArray, applies);
+    QFETCH(QString, fault);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutIs);
+    QFETCH(QString, stderrHas);
+
+    QString file = demo->results;
+    if (results != "demo") {
+        file = demo->root.path() + "/résultats.csv";
+        QVERIFY(writeFile(file, results));
+    }
+    QStringList before;
+    READ_RESULTAT_ROWS(demo->resultarc, before);
+    const QByteArray pairBefore = tablePair(*demo);
+
+    QScopedPointer<PermissionsGuard> guard;
+    if (fault == "index damaged") {
+        QVERIFY(writeFile(demo->file("Resultat.ndx"), "RESULTARC-NDX 1\ntable Resultat\nsize 1\nsha256 0\n"));
+    } else if (fault == "no table") {
+        QVERIFY(QFile::remove(demo->file("Resultat.FIC")));
+        QVERIFY(QFile::remove(demo->file("Resultat.ndx")));
+    } else if (fault == "working folder read-only") {
+        guard.reset(new PermissionsGuard(work, PermissionsGuard::readOnlyFolder()));
+        QVERIFY(guard->isApplied());
+    }
+    const QByteArray pairAtStart = tablePair(*demo);
+
+    RUN_CLI(run, {"--resultarc", demo->resultarc, "update", file}, work);
+    guard.reset();
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.out), stdoutIs);
+    QVERIFY2(QString::fromUtf8(run.err).contains(stderrHas), qPrintable(describe(run)));
+
+    if (exitCode != 0) {
+        QCOMPARE(tablePair(*demo), pairAtStart);
+        return;
+    }
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    QCOMPARE(after, applied(before, resultLines(applies == "demo" ? readFile(file) : applies)));
+    QCOMPARE(readFile(demo->file("Resultat-old.FIC")) + "|" + readFile(demo->file("Resultat-old.ndx")),
+             pairBefore);
+    QVERIFY(QFile::exists(work + "/zelkor.sql"));
+}
+
+// update, then restore: the table as it was, byte for byte; restoring the
+// entry the restore made gives the updated table back.
+void tst_Cli::restoreUndoesUpdateAndItself()
+{
+    const QByteArray original = tablePair(*demo);
+    RUN_CLI(update, {"--resultarc", demo->resultarc, "update", demo->results}, work);
+    QCOMPARE(update.exitCode, 0);
+    const QByteArray updated = tablePair(*demo);
+    QVERIFY(updated != original);
+    const int entriesAfterUpdate = BackupHistory::entries().size();
+
+    RUN_CLI(restore, {"--resultarc", demo->resultarc, "restore"}, work);
+    QVERIFY2(restore.exitCode == 0, qPrintable(describe(restore)));
+    QVERIFY(restore.out.startsWith("Fermez Result'arc avant de continuer"));
+    QCOMPARE(tablePair(*demo), original);
+    QStringList rows;
+    READ_RESULTAT_ROWS(demo->resultarc, rows);
+    QCOMPARE(rows.size(), 64);
+
+    const QVector<BackupHistory::Entry> entries = BackupHistory::entries();
+    QCOMPARE(entries.size(), entriesAfterUpdate + 1);
+    const QString made = entries.first().name;
+    QVERIFY2(restore.out.contains("ostrel-cli restore " + made.toUtf8()), restore.out.constData());
+
+    RUN_CLI(undo, {"--resultarc", demo->resultarc, "restore", made}, work);
+    QVERIFY2(undo.exitCode == 0, qPrintable(describe(undo)));
+    QCOMPARE(tablePair(*demo), updated);
+    QStringList names;
+    for (const QString &file : QDir(demo->resultarc).entryList(QDir::Files))
+        names.append(file);
+    QVERIFY2(names.filter("Resultat.").size() == 2, qPrintable(names.join(' '))); // nothing left aside
+}
+
+void tst_Cli::restoreRefusals_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QStringList>("extra"); // after "restore"; ENTRY stands for the entry made
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrHas");
+
+    QTest::newRow("no old pair") << "" << QStringList{} << 3 << "il manque Resultat.FIC ou Resultat.ndx";
+    QTest::newRow("unknown entry") << "" << QStringList{"20200101-000000"} << 3
+                                   << "Aucune sauvegarde ne s'appelle 20200101-000000";
+    QTest::newRow("entry of another directory") << "elsewhere" << QStringList{"ENTRY"} << 3
+                                                << "Ajoutez --force";
+    QTest::newRow("entry of another directory, forced") << "elsewhere" << QStringList{"ENTRY", "--force"} << 0
+                                                        << "";
+    // The data file copies, the index does not: the pair in place stays whole.
+    QTest::newRow("entry index unreadable") << "index unreadable" << QStringList{"ENTRY"} << 5
+                                            << "Rien n'a été changé";
+}
+
+void tst_Cli::restoreRefusals()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QStringList, extra);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrHas);
+
+    QString entry;
+    QScopedPointer<PermissionsGuard> guard;
+    if (!setUp.isEmpty()) {
+        entry = record(setUp == "elsewhere" ? demo->root.path() : demo->resultarc);
+        QVERIFY(!entry.isEmpty());
+        const QString path = BackupHistory::entry(entry).path;
+        // A table other than the one in place, so that a restore shows.
+        QVERIFY(writeFile(path + "/Resultat.FIC", "another table"));
+        if (setUp == "index unreadable") {
+            guard.reset(new PermissionsGuard(path + "/Resultat.ndx", PermissionsGuard::none()));
+            QVERIFY(guard->isApplied());
+        }
+    }
+    extra.replaceInStrings("ENTRY", entry);
+    const QByteArray pairBefore = tablePair(*demo);
+    const QMap<QString, QByteArray> before = folderSnapshot(demo->resultarc);
+    const int entriesBefore = BackupHistory::entries().size();
+
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc, "restore"} + extra, work);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(QString::fromUtf8(run.err).contains(stderrHas), qPrintable(describe(run)));
+    if (exitCode == 0) {
+        QCOMPARE(readFile(demo->file("Resultat.FIC")), QByteArray("another table"));
+        QCOMPARE(BackupHistory::entries().size(), entriesBefore + 1);
+    } else {
+        QCOMPARE(tablePair(*demo), pairBefore);
+        QCOMPARE(folderSnapshot(demo->resultarc), before);
+        QCOMPARE(BackupHistory::entries().size(), entriesBefore);
+    }
+}
+
+void tst_Cli::listsBackups()
+{
+    RUN_CLI(none, {"backups"}, work);
+    QCOMPARE(none.exitCode, 0);
+    QVERIFY(none.out.isEmpty());
+    QVERIFY2(none.err.startsWith("Aucune sauvegarde dans "), none.err.constData());
+
+    const QString older = record(demo->resultarc);
+    QVERIFY(QFile::remove(demo->file("Resultat.ndx")));
+    QVERIFY(writeFile(demo->file("Resultat.ndx"), "short"));
+    const QString newer = record(QString::fromUtf8("D:/Tir à l'arc"));
+    QVERIFY(!older.isEmpty() && !newer.isEmpty());
+
+    RUN_CLI(run, {"backups"}, work);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList first = lines.at(0).split('\t');
+    QCOMPARE(first.size(), 5);
+    QCOMPARE(first.at(0), newer);
+    QCOMPARE(first.at(1), BackupHistory::entry(newer).made.toString("dd/MM/yyyy HH:mm:ss"));
+    QCOMPARE(first.at(2), QString::fromUtf8("D:/Tir à l'arc"));
+    QCOMPARE(first.at(3), QString("Resultat.FIC %1 octets").arg(QFileInfo(demo->file("Resultat.FIC")).size()));
+    QCOMPARE(first.at(4), QString("Resultat.ndx 5 octets"));
+    QCOMPARE(lines.at(1).section('\t', 0, 0), older);
+    QCOMPARE(lines.at(1).section('\t', 2, 2), demo->resultarc);
+}
+
+void tst_Cli::missingHelperFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("helper");
+
+    QTest::newRow("competitions") << QStringList{"competitions"} << 4 << "SQLSelect.exe";
+    QTest::newRow("export") << QStringList{"export", "--competition", "2", "--depart", "1"} << 4
+                            << "SQLSelect.exe";
+    QTest::newRow("update") << QStringList{"update", "RESULTS"} << 4 << "SQLScript.exe";
+}
+
+// A copy of the program without SQLSelect/ beside it says which helper it
+// could not start; nothing is written and the table is unchanged.
+void tst_Cli::missingHelperFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, helper);
+
+    QTemporaryDir lone;
+    const QString program = lone.path() + "/ostrel-cli";
+    QVERIFY(QFile::copy(QStringLiteral(OSTREL_CLI), program));
+    arguments.replaceInStrings("RESULTS", demo->results);
+    const QByteArray pairBefore = tablePair(*demo);
+
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + arguments, work, program);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains("Impossible de lancer le programme " + lone.path().toUtf8() + "/SQLSelect/"
+                              + helper.toUtf8()),
+             qPrintable(describe(run)));
+    QCOMPARE(tablePair(*demo), pairBefore);
+    QVERIFY(!QFile::exists(work + "/resultarc-export.csv"));
+}
+
+OSTREL_CORE_TEST_MAIN(tst_Cli)
+#include "tst_cli.moc"
