@@ -3,12 +3,12 @@
 # The program looks for its helpers in the folder SQLSelect beside its own
 # executable (after resolving symbolic links), so the two always go together:
 #
-#   Linux     <prefix>/lib/ostrel/ostrel
+#   Linux     <prefix>/lib/ostrel/ostrel, ostrel-cli
 #             <prefix>/lib/ostrel/SQLSelect/SQLSelect.exe, SQLScript.exe
 #             <prefix>/lib/ostrel/resultarc-demo
-#             <prefix>/bin/ostrel, <prefix>/bin/resultarc-demo  (relative links)
+#             <prefix>/bin/ostrel, ostrel-cli, resultarc-demo  (relative links)
 #             <prefix>/share/applications/ostrel.desktop, icon, README
-#   Windows   <prefix>/ostrel.exe, the Qt DLLs and plugins (windeployqt)
+#   Windows   <prefix>/ostrel.exe, ostrel-cli.exe, the Qt DLLs and plugins (windeployqt)
 #             <prefix>/SQLSelect/SQLSelect.exe, SQLScript.exe
 #
 # On Linux the helpers are the stand-in Result'arc of resultarc/ (SQLite),
@@ -41,7 +41,8 @@ else()
 endif()
 set(OSTREL_INSTALL_HELPER_DIR "${OSTREL_INSTALL_PROGRAM_DIR}/SQLSelect")
 
-install(TARGETS ostrel RUNTIME DESTINATION "${OSTREL_INSTALL_PROGRAM_DIR}")
+# The console program goes beside the dialog: both find SQLSelect/ there.
+install(TARGETS ostrel ostrel-cli RUNTIME DESTINATION "${OSTREL_INSTALL_PROGRAM_DIR}")
 
 set(_ostrel_helper_programs "")
 if(OSTREL_HELPERS_DIR)
@@ -68,7 +69,7 @@ if(UNIX AND NOT APPLE)
     # anywhere. The program resolves the link to find SQLSelect/.
     set(_ostrel_links "${CMAKE_CURRENT_BINARY_DIR}/packaging/bin")
     file(MAKE_DIRECTORY "${_ostrel_links}")
-    set(_ostrel_launchers ostrel)
+    set(_ostrel_launchers ostrel ostrel-cli)
     if(OSTREL_INSTALL_STANDIN AND NOT OSTREL_HELPERS_DIR AND TARGET resultarc-demo)
         list(APPEND _ostrel_launchers resultarc-demo)
     endif()
@@ -115,7 +116,8 @@ if(WIN32)
         if(NOT OSTREL_WINDEPLOYQT)
             message(FATAL_ERROR "windeployqt not found beside ${_ostrel_qmake}")
         endif()
-        set(_ostrel_deploy_targets "${OSTREL_INSTALL_PROGRAM_DIR}/ostrel.exe")
+        set(_ostrel_deploy_targets "${OSTREL_INSTALL_PROGRAM_DIR}/ostrel.exe"
+                                   "${OSTREL_INSTALL_PROGRAM_DIR}/ostrel-cli.exe")
         foreach(helper IN LISTS _ostrel_helper_programs)
             list(APPEND _ostrel_deploy_targets "${OSTREL_INSTALL_HELPER_DIR}/${helper}")
         endforeach()
@@ -158,12 +160,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 un concours avec Result'arc (résultats) et ZELKOR (marque). Il extrait la
 liste des engagés d'un départ de Result'arc dans un fichier CSV pour ZELKOR,
 et met à jour dans Result'arc les scores exportés par ZELKOR, après une
-copie de sauvegarde de la table Resultat.
+copie de sauvegarde de la table Resultat. ostrel-cli fait les mêmes travaux
+depuis une console, et remet une sauvegarde en place.
 .
 Ostrel is a small wizard for archery clubs that run a competition with
 Result'arc (results) and ZELKOR (scoring). It extracts the archers entered
 for a shoot from Result'arc into a CSV file for ZELKOR, and updates the
-scores exported by ZELKOR in Result'arc, after backing up the Resultat table.")
+scores exported by ZELKOR in Result'arc, after backing up the Resultat table.
+ostrel-cli runs the same jobs from a console, and puts a backup back.")
 if(_ostrel_helper_programs)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 .

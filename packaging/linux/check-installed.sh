@@ -1,8 +1,8 @@
 #!/bin/bash
 # Checks an installed Ostrel: the program with its SQLSelect folder beside it,
 # the launchers in bin/ leading to it, the helpers answering on a demo
-# Result'arc installation made by the installed resultarc-demo, and the
-# program starting through its launcher.
+# Result'arc installation made by the installed resultarc-demo, the program
+# starting through its launcher, and the console program reading the demo.
 #
 #   check-installed.sh PREFIX            an installed tree: the --prefix given
 #                                        to cmake --install, or <root>/usr of a
@@ -35,10 +35,10 @@ fi
 home=$prefix/lib/ostrel
 
 # Layout: the program, its helpers beside it, and relative launchers.
-for file in ostrel resultarc-demo SQLSelect/SQLSelect.exe SQLSelect/SQLScript.exe; do
+for file in ostrel ostrel-cli resultarc-demo SQLSelect/SQLSelect.exe SQLSelect/SQLScript.exe; do
     [ -f "$home/$file" ] && [ -x "$home/$file" ] || fail "$home/$file is missing or not executable"
 done
-for launcher in ostrel resultarc-demo; do
+for launcher in ostrel ostrel-cli resultarc-demo; do
     link=$prefix/bin/$launcher
     [ -L "$link" ] || fail "$link is not a symbolic link"
     [ "$(readlink "$link")" = "../lib/ostrel/$launcher" ] || fail "$link leads to $(readlink "$link")"
@@ -102,4 +102,14 @@ kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 program_pid=
 
-echo "installed Ostrel in $prefix: layout, launchers, helpers and program all fine"
+# The console program, through its launcher, finds the same helpers and lists
+# the demo's competitions; the settings and data folders are private.
+cli_out=$( cd "$work/current" && XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
+    "$prefix/bin/ostrel-cli" --resultarc "$resultarc" competitions 2>"$work/cli.log" ) \
+    || fail "ostrel-cli competitions failed: $(head -c 500 "$work/cli.log")"
+printf '%s\n' "$cli_out" | grep -Eq '^[0-9]+'$'\t''.+ [0-9]{4}-[0-9]{2}-[0-9]{2}$' \
+    || fail "ostrel-cli listed no competition: $(printf '%s' "$cli_out" | head -c 300)"
+cli_help=$("$prefix/bin/ostrel-cli" --help) || fail "ostrel-cli --help failed"
+grep -q '^  restore' <<<"$cli_help" || fail "ostrel-cli --help lists no restore command"
+
+echo "installed Ostrel in $prefix: layout, launchers, helpers, program and console program all fine"

@@ -1,6 +1,7 @@
 # Builds Ostrel for Windows and makes its zip, build-windows\Ostrel-1.7-win64.zip:
-# ostrel.exe with the Qt DLLs and plugins (windeployqt) and the MSVC runtime,
-# and the folder SQLSelect\ beside it.
+# ostrel.exe and the console program ostrel-cli.exe with the Qt DLLs and
+# plugins (windeployqt) and the MSVC runtime, and the folder SQLSelect\ beside
+# them.
 #
 # From the top of the repository, in PowerShell:
 #   powershell -ExecutionPolicy Bypass -File packaging\windows\package.ps1 `
@@ -30,12 +31,18 @@ if ($HelpersDir) { $configure += "-DOSTREL_HELPERS_DIR=$HelpersDir" }
 Invoke-Step cmake $configure
 Invoke-Step cmake @("--build", $BuildDir, "--config", "Release", "--parallel")
 
-# The install step also runs windeployqt on the installed ostrel.exe
-# (cmake/packaging.cmake), so the folder below runs as it is.
+# The install step also runs windeployqt on the installed ostrel.exe and
+# ostrel-cli.exe (cmake/packaging.cmake), so the folder below runs as it is.
 Invoke-Step cmake @("--install", $BuildDir, "--config", "Release", "--prefix", "$BuildDir\install")
-foreach ($needed in @("ostrel.exe", "Qt5Widgets.dll", "platforms\qwindows.dll", "SQLSelect")) {
+foreach ($needed in @("ostrel.exe", "ostrel-cli.exe", "Qt5Core.dll", "Qt5Widgets.dll", "platforms\qwindows.dll",
+                      "SQLSelect")) {
     if (-not (Test-Path (Join-Path "$BuildDir\install" $needed))) { throw "$needed missing from $BuildDir\install" }
 }
+
+# The console program starts from the installed folder (no Result'arc needed
+# for its help).
+$cliHelp = & "$BuildDir\install\ostrel-cli.exe" --help
+if ($LASTEXITCODE -ne 0 -or -not ($cliHelp -match "restore")) { throw "ostrel-cli.exe --help failed" }
 
 # CPack installs the same way into its own staging folder and zips it.
 Push-Location $BuildDir

@@ -1,10 +1,16 @@
-# The core stays free of windows: no source under src/core includes a Gui or
-# Widgets header, the dialog's headers or its form. Run with
+# The core and the console program stay free of windows: no source under
+# src/core or src/cli, nor the console program's entry point, includes a Gui
+# or Widgets header, the dialog's headers or its form. Run with
 #   cmake -DSOURCE_DIR=<project root> -P layers.cmake
 file(GLOB_RECURSE core_files "${SOURCE_DIR}/src/core/*.h" "${SOURCE_DIR}/src/core/*.cpp")
 if(NOT core_files)
     message(FATAL_ERROR "No core sources under ${SOURCE_DIR}/src/core")
 endif()
+file(GLOB_RECURSE cli_files "${SOURCE_DIR}/src/cli/*.h" "${SOURCE_DIR}/src/cli/*.cpp")
+if(NOT cli_files OR NOT EXISTS "${SOURCE_DIR}/src/app/climain.cpp")
+    message(FATAL_ERROR "No console program sources under ${SOURCE_DIR}/src/cli and src/app")
+endif()
+list(APPEND core_files ${cli_files} "${SOURCE_DIR}/src/app/climain.cpp")
 file(GLOB wizard_headers RELATIVE "${SOURCE_DIR}/src/wizard" "${SOURCE_DIR}/src/wizard/*.h")
 set(forbidden "QtGui/" "QtWidgets/" "<Q(Application|Widget|Dialog|MessageBox|FileDialog|Pixmap|Image|Icon)>" "\"ui_")
 foreach(header IN LISTS wizard_headers)
@@ -22,6 +28,6 @@ foreach(source IN LISTS core_files)
     endforeach()
 endforeach()
 if(faults)
-    message(FATAL_ERROR "The core includes from a window layer:${faults}")
+    message(FATAL_ERROR "The core or the console program includes from a window layer:${faults}")
 endif()
-message(STATUS "${CMAKE_CURRENT_LIST_FILE}: checked the includes of ${SOURCE_DIR}/src/core")
+message(STATUS "${CMAKE_CURRENT_LIST_FILE}: checked the includes of src/core, src/cli and src/app/climain.cpp")
