@@ -9,6 +9,11 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -27,9 +32,26 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+#ifdef Q_OS_WIN
+    // A console shows its own code page, not the system's: messages typed
+    // on a console go out in UTF-8 with the console set to match, and the
+    // console gets its code page back at the end.
+    const UINT consoleCodePage = GetConsoleOutputCP();
+    const bool console = _isatty(_fileno(stdout)) || _isatty(_fileno(stderr));
+    if (console && SetConsoleOutputCP(CP_UTF8)) {
+        if (_isatty(_fileno(stdout)))
+            out.setCodec("UTF-8");
+        if (_isatty(_fileno(stderr)))
+            err.setCodec("UTF-8");
+    }
+#endif
     OstrelCli cli(out, err);
     const int status = cli.run(QCoreApplication::arguments());
     out.flush();
     err.flush();
+#ifdef Q_OS_WIN
+    if (console)
+        SetConsoleOutputCP(consoleCodePage);
+#endif
     return status;
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -385,6 +386,15 @@ int OstrelCli::updateScores(const QString &fileName)
     const QString dir = checkDirectory();
     if (dir.isEmpty())
         return BadInput;
+
+    // With nothing to write, the update stops before its backup, which
+    // would otherwise replace the last one for nothing.
+    if (std::none_of(lines.cbegin(), lines.cend(),
+                     [](const ScoreUpdateJob::Line &line) { return line.error == ResultLineError::None; })) {
+        reportRefused(lines);
+        tell(QStringLiteral("Aucune ligne utilisable : rien n'a été changé dans Result'arc."));
+        return NothingToDo;
+    }
 
     switch (ScoreUpdateJob::backUpTable(dir)) {
     case ScoreUpdateJob::BackupFailure::DataMissing:

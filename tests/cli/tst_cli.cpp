@@ -383,6 +383,10 @@ void tst_Cli::update_data()
         << "ligne 2 : Trop peu de valeurs: 65;1;1;1;1\nLes scores ont été mis à jour dans Result'arc.\n"
            "1 score écrit, 1 ligne laissée de côté.\n"
         << "";
+    // Nothing to write: not even the backup is made.
+    QTest::newRow("nothing usable") << QByteArray("65;1;1;1;1\n") << QByteArray() << "" << 2
+                                    << "ligne 1 : Trop peu de valeurs: 65;1;1;1;1\n"
+                                    << "Aucune ligne utilisable : rien n'a été changé dans Result'arc.";
     // The helper refuses a table whose index does not match it.
     QTest::newRow("script helper fails") << QByteArray("demo") << QByteArray() << "index damaged" << 4 << ""
                                          << "(SQLScript.exe a rendu le code 3)";
@@ -421,6 +425,7 @@ void tst_Cli::update()
         QVERIFY(guard->isApplied());
     }
     const QByteArray pairAtStart = tablePair(*demo);
+    const QMap<QString, QByteArray> resultarcAtStart = folderSnapshot(demo->resultarc);
 
     RUN_CLI(run, {"--resultarc", demo->resultarc, "update", file}, work);
     guard.reset();
@@ -430,6 +435,8 @@ void tst_Cli::update()
 
     if (exitCode != 0) {
         QCOMPARE(tablePair(*demo), pairAtStart);
+        if (exitCode == 2)
+            QCOMPARE(folderSnapshot(demo->resultarc), resultarcAtStart);
         return;
     }
     QStringList after;
