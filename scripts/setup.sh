@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# qttranslations5-l10n: the toolkit's own texts in French (file dialogs).
 packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libsqlite3-dev
-          clang libclang-rt-14-dev)
+          qttranslations5-l10n clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
