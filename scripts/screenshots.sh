@@ -3,7 +3,7 @@
 # dialog (offscreen), on a fresh demo installation: docs/page0.png ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh >/dev/null
+bash scripts/setup.sh ostrel-shots SQLSelectHelper SQLScriptHelper resultarc-demo >/dev/null
 work=build/shots
 rm -rf "$work"
 mkdir -p "$work/config"
