@@ -1,6 +1,7 @@
 # Builds Ostrel for Windows and makes its zip, build-windows\Ostrel-1.7-win64.zip:
-# ostrel.exe with the Qt DLLs and plugins (windeployqt) and the MSVC runtime,
-# and the folder SQLSelect\ beside it.
+# ostrel.exe with the Qt DLLs and plugins (windeployqt), Qt's French texts in
+# translations\qt_fr.qm (windeployqt --translations fr), the MSVC runtime, and
+# the folder SQLSelect\ beside it.
 #
 # From the top of the repository, in PowerShell:
 #   powershell -ExecutionPolicy Bypass -File packaging\windows\package.ps1 `
@@ -33,7 +34,7 @@ Invoke-Step cmake @("--build", $BuildDir, "--config", "Release", "--parallel")
 # The install step also runs windeployqt on the installed ostrel.exe
 # (cmake/packaging.cmake), so the folder below runs as it is.
 Invoke-Step cmake @("--install", $BuildDir, "--config", "Release", "--prefix", "$BuildDir\install")
-foreach ($needed in @("ostrel.exe", "Qt5Widgets.dll", "platforms\qwindows.dll", "SQLSelect")) {
+foreach ($needed in @("ostrel.exe", "Qt5Widgets.dll", "platforms\qwindows.dll", "translations\qt_fr.qm", "SQLSelect")) {
     if (-not (Test-Path (Join-Path "$BuildDir\install" $needed))) { throw "$needed missing from $BuildDir\install" }
 }
 
