@@ -9,6 +9,7 @@
 #             <prefix>/bin/ostrel, ostrel-cli, resultarc-demo  (relative links)
 #             <prefix>/share/applications/ostrel.desktop, icon, README
 #   Windows   <prefix>/ostrel.exe, ostrel-cli.exe, the Qt DLLs and plugins (windeployqt)
+#             <prefix>/translations/qt_fr.qm, Qt's French texts (windeployqt)
 #             <prefix>/SQLSelect/SQLSelect.exe, SQLScript.exe
 #
 # On Linux the helpers are the stand-in Result'arc of resultarc/ (SQLite),
@@ -116,21 +117,27 @@ if(WIN32)
         if(NOT OSTREL_WINDEPLOYQT)
             message(FATAL_ERROR "windeployqt not found beside ${_ostrel_qmake}")
         endif()
-        set(_ostrel_deploy_targets "${OSTREL_INSTALL_PROGRAM_DIR}/ostrel.exe"
-                                   "${OSTREL_INSTALL_PROGRAM_DIR}/ostrel-cli.exe")
-        foreach(helper IN LISTS _ostrel_helper_programs)
-            list(APPEND _ostrel_deploy_targets "${OSTREL_INSTALL_HELPER_DIR}/${helper}")
-        endforeach()
-        foreach(deployed IN LISTS _ostrel_deploy_targets)
+        # windeployqt on one installed program, with its options for Qt's
+        # translations.
+        function(ostrel_deploy_qt deployed translations)
             install(CODE "
                 set(_root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-                execute_process(COMMAND \"${OSTREL_WINDEPLOYQT}\" --release --no-translations
+                execute_process(COMMAND \"${OSTREL_WINDEPLOYQT}\" --release ${translations}
                                         --no-compiler-runtime --no-system-d3d-compiler --no-opengl-sw
                                         \"\${_root}/${deployed}\"
                                 RESULT_VARIABLE _result)
                 if(NOT _result EQUAL 0)
                     message(FATAL_ERROR \"windeployqt failed on ${deployed}: \${_result}\")
                 endif()")
+        endfunction()
+        # The program gets Qt's French texts: windeployqt merges the French
+        # catalogs of the Qt modules it uses (qtbase_fr.qm) into
+        # translations/qt_fr.qm beside it, where the program looks first.
+        ostrel_deploy_qt("${OSTREL_INSTALL_PROGRAM_DIR}/ostrel.exe" "--translations fr")
+        ostrel_deploy_qt("${OSTREL_INSTALL_PROGRAM_DIR}/ostrel-cli.exe" "--translations fr")
+        # The helpers show no Qt text.
+        foreach(helper IN LISTS _ostrel_helper_programs)
+            ostrel_deploy_qt("${OSTREL_INSTALL_HELPER_DIR}/${helper}" "--no-translations")
         endforeach()
     endif()
 endif()
@@ -178,13 +185,17 @@ SQLScript.exe) and resultarc-demo, which lays out a demo installation.")
 endif()
 
 # dpkg-shlibdeps reads the libraries the programs really use (Qt 5 Widgets,
-# Gui, Core, SQLite for the helpers); without it, the list is written out.
+# Gui, Core, SQLite for the helpers) and adds them to the list below; without
+# it, the list is written out. qttranslations5-l10n holds Qt's French texts
+# (the file dialogs' buttons and labels), which the program loads at start-up
+# and no library use shows.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qttranslations5-l10n")
 find_program(OSTREL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(OSTREL_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libqt5widgets5 (>= 5.12), libqt5gui5 (>= 5.12), libqt5core5a (>= 5.12), libsqlite3-0, libc6, libstdc++6")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+        ", libqt5widgets5 (>= 5.12), libqt5gui5 (>= 5.12), libqt5core5a (>= 5.12), libsqlite3-0, libc6, libstdc++6")
 endif()
 
 if(WIN32)

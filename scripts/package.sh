@@ -9,7 +9,8 @@
 # installation needed) and runs packaging/linux/check-installed.sh on it: the
 # program with its SQLSelect folder beside it, the launchers, the helpers on a
 # demo Result'arc installation made by the packaged resultarc-demo, and the
-# program's start through /usr/bin/ostrel.
+# program's start through /usr/bin/ostrel. The package must depend on
+# qttranslations5-l10n (Qt's French texts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root_dir=$PWD
@@ -45,6 +46,11 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg -x "$deb" "$unpacked"
 bash "$root_dir/packaging/linux/check-installed.sh" "$unpacked/usr"
+
+# Qt's French texts are loaded at start-up, not linked: no library use
+# brings their package in.
+dpkg-deb --field "$deb" Depends | grep -qw qttranslations5-l10n \
+    || { echo "$deb does not depend on qttranslations5-l10n" >&2; exit 1; }
 
 echo "Package: $build/$deb"
 dpkg-deb --field "$deb" Package Version Depends

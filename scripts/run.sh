@@ -1,8 +1,10 @@
 #!/bin/bash
-# The run command: installs what is missing, builds, lays out a fresh demo
-# Result'arc installation in build/demo/resultarc and starts the wizard on it.
-# The wizard's settings live in build/demo/config, never in the user's own;
-# zelkor.sql and output.csv land in build/demo.
+# The run command: installs what is missing, builds what the demo runs (the
+# program, the stand-in helpers and resultarc-demo; the tests are left to the
+# test command), lays out a fresh demo Result'arc installation in
+# build/demo/resultarc and starts the wizard on it. The wizard's settings live
+# in build/demo/config, never in the user's own; zelkor.sql and output.csv
+# land in build/demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -13,7 +15,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
     exit 1
 fi
 
-bash scripts/setup.sh
+bash scripts/setup.sh ostrel SQLSelectHelper SQLScriptHelper resultarc-demo
 
 demo=$root/build/demo
 resultarc=$demo/resultarc

@@ -4,18 +4,26 @@
 //     ostrel-shots OUTPUT_DIR [RESULTARC_DIR]
 //
 // With a Result'arc installation (the demo one), page 2 is shown filled with
-// its competitions, through the helpers beside this program.
+// its competitions, through the helpers beside this program, and then the
+// save dialog of the export, with Qt's texts in French as the program shows
+// them (save-dialog.png).
 
 #include "ostrel.h"
+#include "toolkittranslation.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextStream>
+#include <QTimer>
 
 static bool save(QWidget *widget, const QString &path)
 {
@@ -25,12 +33,52 @@ static bool save(QWidget *widget, const QString &path)
     return ok;
 }
 
+// Presses Suite on page 2 and saves a picture of the save dialog that the
+// archers' arrival opens, once it shows the folder's files; then cancels it
+// and answers the box that follows.
+static bool saveExportDialog(QPushButton *suite, const QString &path)
+{
+    bool seen = false;
+    bool saved = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            // "Le nom de fichier sélectionné est vide."
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+            return;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog || seen)
+            return;
+        auto *files = dialog->findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+        if (files && files->model()->rowCount(files->rootIndex()) == 0 && waited.elapsed() < 10000)
+            return; // the folder is still being read
+        seen = true;
+        saved = save(dialog, path);
+        dialog->reject();
+    });
+    poll.start(20);
+    suite->click();
+    while (!seen && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (!seen)
+        QTextStream(stderr) << "the save dialog did not open\n";
+    return saved;
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZELKOR"));
     QApplication::setOrganizationDomain(QStringLiteral("zelkor.fr"));
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
+    installToolkitTranslation(app);
 
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
@@ -63,6 +111,7 @@ int main(int argc, char *argv[])
         }
         dialog.findChild<QListWidget *>(QStringLiteral("competitionListWidget"))->setCurrentRow(0);
         ok = save(&dialog, out + QStringLiteral("/page2.png")) && ok;
+        ok = saveExportDialog(suite, out + QStringLiteral("/save-dialog.png")) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 # Checks an installed Ostrel: the program with its SQLSelect folder beside it,
 # the launchers in bin/ leading to it, the helpers answering on a demo
 # Result'arc installation made by the installed resultarc-demo, the program
-# starting through its launcher, and the console program reading the demo.
+# starting through its launcher with Qt's French texts loaded, and the
+# console program reading the demo.
 #
 #   check-installed.sh PREFIX            an installed tree: the --prefix given
 #                                        to cmake --install, or <root>/usr of a
@@ -98,6 +99,10 @@ done
 [ -x "$(dirname "$exe")/SQLSelect/SQLSelect.exe" ] || fail "no SQLSelect/ beside $exe"
 sleep 2
 kill -0 "$program_pid" 2>/dev/null || fail "ostrel ended at once: $(head -c 500 "$work/program.log")"
+# Qt's own texts (the file dialogs' buttons) in French: the catalog of
+# qttranslations5-l10n, which the package depends on.
+grep -q "Toolkit texts in French from" "$work/program.log" \
+    || fail "ostrel did not load Qt's French texts: $(head -c 500 "$work/program.log")"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 program_pid=

@@ -1,7 +1,8 @@
 # Builds Ostrel for Windows and makes its zip, build-windows\Ostrel-1.7-win64.zip:
 # ostrel.exe and the console program ostrel-cli.exe with the Qt DLLs and
-# plugins (windeployqt) and the MSVC runtime, and the folder SQLSelect\ beside
-# them.
+# plugins (windeployqt), Qt's French texts in translations\qt_fr.qm
+# (windeployqt --translations fr), the MSVC runtime, and the folder SQLSelect\
+# beside them.
 #
 # From the top of the repository, in PowerShell:
 #   powershell -ExecutionPolicy Bypass -File packaging\windows\package.ps1 `
@@ -35,7 +36,7 @@ Invoke-Step cmake @("--build", $BuildDir, "--config", "Release", "--parallel")
 # ostrel-cli.exe (cmake/packaging.cmake), so the folder below runs as it is.
 Invoke-Step cmake @("--install", $BuildDir, "--config", "Release", "--prefix", "$BuildDir\install")
 foreach ($needed in @("ostrel.exe", "ostrel-cli.exe", "Qt5Core.dll", "Qt5Widgets.dll", "platforms\qwindows.dll",
-                      "SQLSelect")) {
+                      "translations\qt_fr.qm", "SQLSelect")) {
     if (-not (Test-Path (Join-Path "$BuildDir\install" $needed))) { throw "$needed missing from $BuildDir\install" }
 }
 

@@ -1,4 +1,5 @@
 #include "ostrel.h"
+#include "toolkittranslation.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("ZELKOR"));
     QApplication::setOrganizationDomain(QStringLiteral("zelkor.fr"));
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
+    installToolkitTranslation(app);
 
     Ostrel dialog(0, {});
     dialog.show();

@@ -59,7 +59,12 @@ void ModalAnswerer::poll()
                             dialog->fileMode(),
                             dialog->acceptMode(),
                             dialog->options(),
-                            false};
+                            false,
+                            {}};
+        for (const QFileDialog::DialogLabel label :
+             {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+              QFileDialog::Accept, QFileDialog::Reject})
+            seen.labels.insert(label, dialog->labelText(label));
         const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
         if (answer.isNull()) {
             fileDialogs.append(seen);

@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QList>
+#include <QMap>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -35,6 +36,8 @@ public:
         QFileDialog::AcceptMode acceptMode;
         QFileDialog::Options options;
         bool answered;             // false when it was cancelled
+        // What its labels and its accept and reject buttons read.
+        QMap<QFileDialog::DialogLabel, QString> labels;
     };
 
     explicit ModalAnswerer(QObject *parent = nullptr);
