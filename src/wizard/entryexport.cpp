@@ -5,6 +5,7 @@
 #include "ui_ostrel.h"
 
 #include "entryquery.h"
+#include "messages.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -39,8 +40,11 @@ void Ostrel::requestCompetitions()
         return;
 
     setBusy(true);
-    currentRequest = exportJob.requestCompetitions(dir);
-    if (!exportJob.isRunning())
+    const EntryExportJob::StartFailure failure = exportJob.requestCompetitions(dir);
+    currentRequest = exportJob.runner();
+    if (failure != EntryExportJob::StartFailure::None)
+        reportStartFailure(failure);
+    else if (!exportJob.isRunning())
         setBusy(false); // nothing was started, nothing will answer
 }
 
@@ -48,10 +52,16 @@ void Ostrel::processSQLCompetitionResult(const QStringList &rows)
 {
     qDebug() << "Got result list for competition";
     setBusy(false);
+    const bool fromJob = std::exchange(answerPending, false);
 
     competitionRows.clear();
     if (rows.isEmpty()) {
-        showError(tr("Aucune compétition"), tr("Aucune compétition n'a été trouvée dans Result'arc"));
+        // After a failed helper run, the user is told how it ended.
+        const bool helperFailed = fromJob && pendingAnswer.failed && pendingAnswer.helperEnded;
+        showError(tr("Aucune compétition"), tr("Aucune compétition n'a été trouvée dans Result'arc"),
+                  helperFailed ? helperEndText(pendingAnswer.exitCode, pendingAnswer.exitStatus,
+                                               pendingAnswer.errorLine)
+                               : QString());
         return;
     }
     competitionRows = rows;
@@ -72,7 +82,10 @@ void Ostrel::processSQLCompetitionResult(const QStringList &rows)
 
 void Ostrel::requestSelectedCompetition()
 {
-    const int index = ui->competitionListWidget->currentRow();
+    // Only a highlighted item counts: a current row that nothing shows is no
+    // choice the user made.
+    const QList<QListWidgetItem *> selected = ui->competitionListWidget->selectedItems();
+    const int index = selected.isEmpty() ? -1 : ui->competitionListWidget->row(selected.first());
     qDebug() << "Selected index is" << index;
     if (index < 0) {
         qDebug() << "No competition with this index";
@@ -95,8 +108,11 @@ void Ostrel::requestArchers(int competitionId, int shoot)
         return;
 
     setBusy(true);
-    currentRequest = exportJob.requestArchers(dir, competitionId, shoot);
-    if (!exportJob.isRunning())
+    const EntryExportJob::StartFailure failure = exportJob.requestArchers(dir, competitionId, shoot);
+    currentRequest = exportJob.runner();
+    if (failure != EntryExportJob::StartFailure::None)
+        reportStartFailure(failure);
+    else if (!exportJob.isRunning())
         setBusy(false); // nothing was started, nothing will answer
 }
 
@@ -107,14 +123,24 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
 
     // A failed query is no answer at all: exporting it as an empty list
     // would hand ZELKOR a competition without archers.
-    if (std::exchange(archerQueryFailed, false)) {
-        showError(tr("Erreur Result'arc"), tr("La liste des archers n'a pas pu être lue dans Result'arc."));
+    if (std::exchange(answerPending, false) && pendingAnswer.failed) {
+        showError(tr("Erreur Result'arc"), tr("La liste des archers n'a pas pu être lue dans Result'arc."),
+                  pendingAnswer.helperEnded
+                      ? helperEndText(pendingAnswer.exitCode, pendingAnswer.exitStatus, pendingAnswer.errorLine)
+                      : QString());
         return;
     }
 
     if (!standalone) {
         archerRows = rows;
         close();
+        return;
+    }
+
+    // An empty list would replace a good export with nothing.
+    if (rows.isEmpty()) {
+        showBox(QMessageBox::Warning, tr("Aucun archer"),
+                tr("Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit."));
         return;
     }
 
@@ -142,6 +168,7 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
     }
 
     showInformation(tr("Liste des archers"),
-                    tr("La liste des archers a été enregistrée dans le fichier ") + fileName);
+                    tr("La liste des archers a été enregistrée dans le fichier ") + fileName,
+                    archerCountText(rows.size()));
     endDialog(0);
 }

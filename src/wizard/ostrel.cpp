@@ -1,9 +1,12 @@
 #include "ostrel.h"
 #include "ui_ostrel.h"
 
+#include "scoreline.h"
+#include "worklock.h"
+
 #include <QApplication>
 #include <QDebug>
-#include <QMessageBox>
+#include <QLabel>
 #include <QSettings>
 
 #include <cstdlib>
@@ -36,15 +39,23 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     connect(ui->abortButton, &QPushButton::clicked, this, &Ostrel::processAbortButton);
     connect(ui->chooseDirButton, &QPushButton::clicked, this, &Ostrel::processChooseDir);
 
-    connect(&exportJob, &EntryExportJob::competitionsAnswered, this,
-            [this](const EntryExportJob::Answer &answer) { processSQLCompetitionResult(answer.rows); });
+    connect(&exportJob, &EntryExportJob::competitionsAnswered, this, [this](const EntryExportJob::Answer &answer) {
+        pendingAnswer = answer;
+        answerPending = true;
+        processSQLCompetitionResult(answer.rows);
+    });
     connect(&exportJob, &EntryExportJob::archersAnswered, this, [this](const EntryExportJob::Answer &answer) {
-        archerQueryFailed = answer.failed;
+        pendingAnswer = answer;
+        answerPending = true;
         processSQLArcherResult(answer.rows);
     });
     connect(&exportJob, &EntryExportJob::launchFailed, this, &Ostrel::reportLaunchFailure);
+    connect(&scoreJob, &ScoreUpdateJob::targetsChecked, this, &Ostrel::scoreTargetsChecked);
     connect(&scoreJob, &ScoreUpdateJob::scriptFinished, this, &Ostrel::sqlScriptFinished);
     connect(&scoreJob, &ScoreUpdateJob::launchFailed, this, &Ostrel::reportLaunchFailure);
+
+    // Remembered now, so that a working folder deleted later is still named.
+    WorkLock::workingFolder();
 }
 
 Ostrel::~Ostrel()
@@ -83,7 +94,45 @@ void Ostrel::processOKButton()
 void Ostrel::processAbortButton()
 {
     qDebug() << "Abort Button";
+    if (!mayCloseNow())
+        return;
     endDialog(0);
+}
+
+void Ostrel::reject()
+{
+    if (!mayCloseNow())
+        return;
+    QDialog::reject();
+}
+
+// A query helper only reads: it is ended, and the dialog closes. The script
+// helper writes Result'arc's table: ending it could leave it half written,
+// so it is left to finish, and only when the user says so.
+bool Ostrel::mayCloseNow()
+{
+    if (exportJob.isRunning() || scoreJob.isCheckingTargets()) {
+        exportJob.stop();
+        scoreJob.stopTargetCheck();
+        scoreJob.releaseLocks();
+        setBusy(false);
+        return true;
+    }
+    if (!scoreJob.isRunning() || leavingUnfinished)
+        return true;
+    const int answer = showBox(QMessageBox::Question, tr("Mise à jour en cours"),
+                               tr("Result'arc écrit encore les scores. Fermer Ostrel sans attendre la fin ?"),
+                               QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes || !scoreJob.isRunning())
+        return answer == QMessageBox::Yes;
+    if (standalone) {
+        // The outcome is unknown: never the status of a success.
+        QSettings().sync();
+        std::exit(1);
+    }
+    setBusy(false);
+    leavingUnfinished = true;
+    return true;
 }
 
 void Ostrel::endDialog(int status)
@@ -120,12 +169,67 @@ void Ostrel::reportLaunchFailure(const QString &program)
     showError(tr("Erreur de lancement"), tr("Impossible de lancer le programme ") + program);
 }
 
-void Ostrel::showError(const QString &title, const QString &text)
+bool Ostrel::reportLockFailure(ScoreUpdateJob::LockFailure failure)
 {
-    QMessageBox::critical(this, title, text, QMessageBox::Ok);
+    switch (failure) {
+    case ScoreUpdateJob::LockFailure::None:
+        return false;
+    case ScoreUpdateJob::LockFailure::WorkFolderUnwritable:
+        showWorkFolderUnwritable();
+        return true;
+    case ScoreUpdateJob::LockFailure::Busy:
+        showFolderBusy(WorkLock::workingFolder());
+        return true;
+    }
+    return true;
 }
 
-void Ostrel::showInformation(const QString &title, const QString &text)
+void Ostrel::reportStartFailure(EntryExportJob::StartFailure failure)
 {
-    QMessageBox::information(this, title, text, QMessageBox::Ok);
+    setBusy(false);
+    if (failure == EntryExportJob::StartFailure::WorkFolderUnwritable)
+        showWorkFolderUnwritable();
+    else if (failure == EntryExportJob::StartFailure::WorkFolderBusy)
+        showFolderBusy(WorkLock::workingFolder());
+}
+
+void Ostrel::showWorkFolderUnwritable()
+{
+    showError(tr("Dossier de travail"),
+              tr("Ostrel ne peut pas écrire dans le dossier de travail ") + WorkLock::workingFolder()
+                  + tr(". Lancez Ostrel depuis un dossier où vous pouvez écrire (vos Documents, par exemple)."));
+}
+
+void Ostrel::showFolderBusy(const QString &folder)
+{
+    showError(tr("Ostrel est déjà au travail"),
+              tr("Une autre fenêtre d'Ostrel utilise le dossier ") + folder
+                  + tr(". Attendez qu'elle ait fini, puis recommencez."));
+}
+
+// Every box shows its texts as plain text: they may hold a line of a file or
+// of a helper's output, which must never be read as markup.
+int Ostrel::showBox(QMessageBox::Icon icon, const QString &title, const QString &text, const QString &informative,
+                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, this);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    if (!informative.isEmpty()) {
+        box.setInformativeText(informative);
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
+    return box.exec();
+}
+
+void Ostrel::showError(const QString &title, const QString &text, const QString &informative)
+{
+    showBox(QMessageBox::Critical, title, text, informative);
+}
+
+void Ostrel::showInformation(const QString &title, const QString &text, const QString &informative)
+{
+    showBox(QMessageBox::Information, title, text, informative);
 }

@@ -2,6 +2,7 @@
 #define OSTREL_H
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QString>
@@ -50,6 +51,10 @@ public:
     bool writeScoreScript();
     void runScoreScript();
 
+    // Closing while a helper works: a query is ended first; a score update
+    // is only left after the user says so.
+    void reject() override;
+
 public slots:
     void processSQLCompetitionResult(const QStringList &rows);
     void processSQLArcherResult(const QStringList &rows);
@@ -61,11 +66,21 @@ public slots:
 private:
     void requestSelectedCompetition();
     void updateScores();
+    void scoreTargetsChecked(const ScoreUpdateJob::Targets &targets);
     void endDialog(int status);
+    bool mayCloseNow();
     void setBusy(bool busy);
     void reportLaunchFailure(const QString &program);
-    void showError(const QString &title, const QString &text);
-    void showInformation(const QString &title, const QString &text);
+    bool reportLockFailure(ScoreUpdateJob::LockFailure failure);
+    void reportStartFailure(EntryExportJob::StartFailure failure);
+    void showWorkFolderUnwritable();
+    void showFolderBusy(const QString &folder);
+    int showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                const QString &informative = QString(),
+                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    void showError(const QString &title, const QString &text, const QString &informative = QString());
+    void showInformation(const QString &title, const QString &text, const QString &informative = QString());
 
     Ui::Ostrel *ui;
     QPointer<WDRequest> currentRequest;
@@ -75,12 +90,20 @@ private:
     QStringList archerRows;
     QStringList resultLines;
     bool busy = false;
+    // The user chose to close while the script helper runs.
+    bool leavingUnfinished = false;
 
     // The work of both jobs; the members above only present what it reports.
     EntryExportJob exportJob;
     ScoreUpdateJob scoreJob;
-    // Set when the archer query that answers next had no answer at all.
-    bool archerQueryFailed = false;
+    // The answer the result slots are about to present, when it came from
+    // a query of the export job (the slots may be called with bare rows).
+    EntryExportJob::Answer pendingAnswer;
+    bool answerPending = false;
+    // What the target check of this update found, and what the script held.
+    ScoreUpdateJob::Targets checkedTargets;
+    int scoresWritten = 0;
+    int linesLeftOut = 0;
 };
 
 #endif // OSTREL_H

@@ -5,7 +5,7 @@
 //   FAKE_HELPER_OUTPUT   bytes to write to the last argument (the output file)
 //   FAKE_HELPER_EXIT     exit code (default 0)
 //   FAKE_HELPER_CRASH    when set, the helper aborts instead of exiting
-//   FAKE_HELPER_SLEEP_MS time to wait before doing anything else
+//   FAKE_HELPER_SLEEP_MS time to wait once the record is written
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,15 +14,15 @@
 
 int main(int argc, char *argv[])
 {
-    if (const char *sleepMs = std::getenv("FAKE_HELPER_SLEEP_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleepMs)));
-
     if (const char *record = std::getenv("FAKE_HELPER_RECORD")) {
         std::ofstream out(record, std::ios::binary | std::ios::trunc);
         out << std::filesystem::current_path().generic_string() << '\n';
         for (int i = 1; i < argc; ++i)
             out << argv[i] << '\n';
     }
+
+    if (const char *sleepMs = std::getenv("FAKE_HELPER_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleepMs)));
 
     if (const char *output = std::getenv("FAKE_HELPER_OUTPUT")) {
         if (argc > 1) {

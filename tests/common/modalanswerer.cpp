@@ -1,6 +1,7 @@
 #include "modalanswerer.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 
 ModalAnswerer::ModalAnswerer(QObject *parent)
@@ -29,8 +30,14 @@ QStringList ModalAnswerer::boxSummaries() const
     return summaries;
 }
 
+void ModalAnswerer::answerBox(QMessageBox::StandardButton button)
+{
+    boxAnswers.append(button);
+}
+
 void ModalAnswerer::clear()
 {
+    boxAnswers.clear();
     boxes.clear();
     fileDialogs.clear();
     fileAnswers.clear();
@@ -43,9 +50,13 @@ void ModalAnswerer::poll()
         return;
 
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        boxes.append({box->icon(), box->windowTitle(), box->text()});
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+        boxes.append({box->icon(), box->windowTitle(), box->text(), box->informativeText()});
+        if (!boxAnswers.isEmpty() && box->button(boxAnswers.first()))
+            box->button(boxAnswers.takeFirst())->click();
+        else if (QAbstractButton *ok = box->button(QMessageBox::Ok))
             ok->click();
+        else if (QPushButton *preset = box->defaultButton())
+            preset->click();
         else
             box->accept();
         return;

@@ -24,6 +24,7 @@ public:
         QMessageBox::Icon icon;
         QString title;
         QString text;
+        QString informativeText;
     };
 
     struct FileDialogSeen
@@ -44,6 +45,9 @@ public:
 
     void answerFileDialog(const QString &path); // accept the next one with path
     void cancelFileDialog();                    // cancel the next one
+    // Answer the next box that offers this button with it (a question, say);
+    // a box without a queued answer gets OK, or its default button.
+    void answerBox(QMessageBox::StandardButton button);
 
     QList<Box> boxes;
     QList<FileDialogSeen> fileDialogs;
@@ -57,6 +61,7 @@ private:
 
     QTimer timer;
     QStringList fileAnswers; // a null QString means cancel
+    QList<QMessageBox::StandardButton> boxAnswers;
 };
 
 #endif // MODALANSWERER_H

@@ -173,15 +173,18 @@ void tst_ScoreUpdateJob::backUpTable()
         QCOMPARE(readFile(dir + "/Resultat-old.FIC"), data);
         QCOMPARE(readFile(dir + "/Resultat-old.ndx"), index);
         break;
-    case ScoreUpdateJob::BackupFailure::DataMissing: // nothing touched
+    default: // the earlier pair stays as it was, and no temporary is left
         QCOMPARE(readFile(dir + "/Resultat-old.FIC"), QByteArray("earlier backup"));
         QCOMPARE(readFile(dir + "/Resultat-old.ndx"), QByteArray("earlier backup"));
         break;
-    default:
-        QCOMPARE(readFile(dir + "/Resultat-old.FIC"), data);
-        QVERIFY(!QFile::exists(dir + "/Resultat-old.ndx"));
-        break;
     }
+    QStringList expectedFiles{"Resultat-old.FIC", "Resultat-old.ndx"};
+    if (withData)
+        expectedFiles << "Resultat.FIC";
+    if (withIndex)
+        expectedFiles << "Resultat.ndx";
+    expectedFiles.sort();
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
 }
 
 void tst_ScoreUpdateJob::writeScript()

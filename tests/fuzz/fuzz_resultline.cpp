@@ -46,7 +46,9 @@ struct Expected
 Expected referenceReading(const Units &line)
 {
     Expected expected;
-    const char16_t separator = line.find(u';') != Units::npos ? u';' : u',';
+    const char16_t separator = line.find(u';') != Units::npos ? u';'
+        : line.find(u',') != Units::npos                    ? u','
+                                                           : u'\t';
     const std::vector<Units> fields = split(line, separator);
     if (fields.size() < 7) {
         expected.firstBadField = -1;
@@ -84,7 +86,9 @@ void checkField(const QString &line, const QString &field)
 void checkSplit(const QString &line)
 {
     const Units text = units(line);
-    const char16_t separator = text.find(u';') != Units::npos ? u';' : u',';
+    const char16_t separator = text.find(u';') != Units::npos ? u';'
+        : text.find(u',') != Units::npos                    ? u','
+                                                           : u'\t';
     const std::vector<Units> expected = split(text, separator);
     const QStringList fields = splitResultLine(line);
     if (size_t(fields.size()) != expected.size())

@@ -21,6 +21,12 @@ namespace {
 
 const QString successBox =
     QString::fromUtf8("Mise à jour des scores|Les scores ont été mis à jour dans Result'arc.");
+const QString noScoreBox = QString::fromUtf8(
+    "Aucun score|Aucune ligne ne donne de score : rien n'a été changé dans Result'arc.");
+
+// The exit status of a child whose dialog stayed open after telling the
+// user that nothing was changed.
+const int stayedOpen = 94;
 
 const QString header = QStringLiteral("IDCibles;nb10;nb9;serie1;serie2;serie3;serie4");
 const QString line12 = QStringLiteral("12;30;5;90;88;91;87");
@@ -69,8 +75,17 @@ OSTREL_CHILD_SCENARIO(readResultsFile)
     dialog.findChild<QLineEdit *>("lineEditFFTA")->setText(qEnvironmentVariable("OSTREL_TEST_RESULTARC"));
     dialog.findChild<QPushButton *>("okButton")->click();
     QTimer::singleShot(60000, qApp, &QCoreApplication::quit);
-    QApplication::exec();
-    return 93; // the dialog was to end the process itself
+    // A file that gives no score ends nothing: the dialog stays, and so
+    // this child ends once it has said so.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        for (const ModalAnswerer::Box &box : qAsConst(childAnswerer()->boxes)) {
+            if (box.title == QString::fromUtf8("Aucun score"))
+                QCoreApplication::exit(stayedOpen);
+        }
+    });
+    poll.start(20);
+    return QApplication::exec() == stayedOpen ? stayedOpen : 93; // 93: the dialog was to end the process
 }
 
 class tst_Encodings : public QObject
@@ -87,7 +102,7 @@ private slots:
     void utf16WithoutMark();
 
 private:
-    QString run(const QByteArray &content, QStringList *boxes, QByteArray *script);
+    QString run(const QByteArray &content, QStringList *boxes, QByteArray *script, int *exitCode = nullptr);
 };
 
 void tst_Encodings::initTestCase()
@@ -132,11 +147,13 @@ void tst_Encodings::resultsFile_data()
     QTest::newRow("header line, UTF-16 LE")
         << utf16le(header + "\r\n" + bothCrLf, true) << expected
         << QStringList{"Erreur ligne 1|Id illisible: " + header};
-    // Spreadsheet "Unicode text" separates with tabs: nothing can be read.
+    // Spreadsheet "Unicode text" separates with tabs: read as the same scores.
     const QString tabbed = QString(line12).replace(';', '\t');
+    const QString tabbed13 = QString(line13).replace(',', '\t');
     QTest::newRow("UTF-16 LE with byte-order mark, tabs")
-        << utf16le(tabbed + "\r\n", true) << QByteArray()
-        << QStringList{"Erreur ligne 1|Trop peu de valeurs: " + tabbed};
+        << utf16le(tabbed + "\r\n" + tabbed13 + "\r\n", true) << expected << QStringList();
+    // A spreadsheet's "CSV (Macintosh)": a lone CR ends each line.
+    QTest::newRow("CR alone") << (line12 + "\r" + line13 + "\r").toUtf8() << expected << QStringList();
     // Decimal comma from a French spreadsheet: refused, never rounded.
     QTest::newRow("decimal comma")
         << QByteArray("12;30;5;90,5;88;91;87\n") + line13.toUtf8() << statements13
@@ -171,26 +188,27 @@ void tst_Encodings::utf16WithoutMark_data()
 }
 
 // Without its byte-order mark UTF-16 is read as 8-bit text: every character
-// comes with a NUL. No line may then pass for a result.
+// comes with a NUL. No line may then pass for a result, and a file that gives
+// none changes nothing: one box says so, no script is written.
 void tst_Encodings::utf16WithoutMark()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, dataLines);
+    QVERIFY(dataLines > 0);
 
     QStringList boxes;
     QByteArray written;
-    const QString failure = run(content, &boxes, &written);
+    int exitCode = 0;
+    const QString failure = run(content, &boxes, &written, &exitCode);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(exitCode, stayedOpen);
     QCOMPARE(written, QByteArray());
-    QCOMPARE(boxes.takeLast(), successBox);
-    QVERIFY(boxes.size() >= dataLines);
-    for (const QString &box : qAsConst(boxes))
-        QVERIFY2(box.startsWith("Erreur ligne "), qPrintable(QString(box).replace(QChar(0), "\\0")));
+    QCOMPARE(boxes, QStringList{noScoreBox});
 }
 
 // Runs the standalone score update on the content in a child process with
 // fake helpers; an empty text when the child ended as a finished job does.
-QString tst_Encodings::run(const QByteArray &content, QStringList *boxes, QByteArray *script)
+QString tst_Encodings::run(const QByteArray &content, QStringList *boxes, QByteArray *script, int *exitCode)
 {
     QTemporaryDir root;
     const QString resultarc = root.path() + "/resultarc";
@@ -208,7 +226,10 @@ QString tst_Encodings::run(const QByteArray &content, QStringList *boxes, QByteA
                                        {"OSTREL_TEST_RESULTARC=" + resultarc,
                                         "OSTREL_TEST_RESULTS=" + results,
                                         "OSTREL_TEST_BOXES=" + boxesFile});
-    if (!child.finished || child.exitStatus != QProcess::NormalExit || child.exitCode != 0)
+    if (exitCode)
+        *exitCode = child.exitCode;
+    const bool ended = child.exitCode == 0 || (exitCode && child.exitCode == stayedOpen);
+    if (!child.finished || child.exitStatus != QProcess::NormalExit || !ended)
         return QString("child ended with %1\n").arg(child.exitCode)
             + QString::fromLocal8Bit(child.standardError.right(3000));
     // Box texts may hold NULs: the whole byte array, not up to the first NUL.

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,9 @@ const QString updateFailedBox = QString::fromUtf8(
     "Erreur mise à jour|Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.");
 const QString archersFailedBox =
     QString::fromUtf8("Erreur Result'arc|La liste des archers n'a pas pu être lue dans Result'arc.");
+const QString workFolderBox = QString::fromUtf8(
+    "Dossier de travail|Ostrel ne peut pas écrire dans le dossier de travail @. Lancez Ostrel depuis "
+    "un dossier où vous pouvez écrire (vos Documents, par exemple).");
 const int helperTimeout = 60000;
 
 template <typename T>
@@ -76,12 +80,14 @@ bool reachShootPage(Ostrel &dialog, const QString &resultarc)
 }
 
 // The table files and everything else in the Result'arc folder, backups
-// left aside (they are meant to change).
+// left aside (they are meant to change), and the lock an update holds there
+// while its script helper runs.
 QMap<QString, QByteArray> databaseFiles(const QString &resultarc)
 {
     QMap<QString, QByteArray> files = folderSnapshot(resultarc);
     files.remove("Resultat-old.FIC");
     files.remove("Resultat-old.ndx");
+    files.remove("ostrel.lck");
     return files;
 }
 
@@ -116,7 +122,7 @@ struct GatedHelper
             "#!/bin/sh\n"
             "case \"$*\" in\n"
             "%1)\n"
-            "    : > '%2'\n"
+            "    echo $$ > '%2'\n"
             "    while [ ! -e '%3' ]; do sleep 0.02; done\n"
             "    '%4' \"$@\"\n"
             "    code=$?\n"
@@ -132,6 +138,13 @@ struct GatedHelper
     }
     void open() const { writeFile(gate, "open"); }
 };
+
+// True once the gated helper that started is no longer running.
+bool helperGone(const GatedHelper &helper)
+{
+    const qint64 pid = readFile(helper.started).trimmed().toLongLong();
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0;
+}
 
 // Applies a file-size cap when the next file dialog shows: the disk fills up
 // once the helper has answered and the export is being written.
@@ -175,7 +188,18 @@ int closeWhileHelperRuns(Ostrel &dialog)
     const QString started = qEnvironmentVariable("OSTREL_TEST_STARTED");
     if (!QTest::qWaitFor([&started] { return QFile::exists(started); }, helperTimeout))
         return 94;
+    // A score update asks first; the answer to give is in the environment.
+    const QString answer = qEnvironmentVariable("OSTREL_TEST_CLOSE_ANSWER");
+    if (!answer.isEmpty())
+        childAnswerer()->answerBox(answer == "yes" ? QMessageBox::Yes : QMessageBox::No);
     child<QPushButton>(dialog, "abortButton")->click();
+    if (answer == "no") {
+        // Waiting on: let the helper go, the dialog then ends the process.
+        writeFile(qEnvironmentVariable("OSTREL_TEST_GATE"), "open");
+        QTimer::singleShot(helperTimeout, qApp, &QCoreApplication::quit);
+        QApplication::exec();
+        return 96;
+    }
     return 95; // Fermer was to end the process at once
 }
 
@@ -274,7 +298,7 @@ void tst_FaultMatrix::exportFaults_data()
     QTest::newRow("Result'arc folder read-only, FFTA.wdd gone")
         << "Result'arc read-only" << "Copie impossible|Impossible de copier le fichier FFTA.wdd dans @";
     QTest::newRow("Resultat.ndx missing") << "Resultat.ndx missing" << archersFailedBox;
-    QTest::newRow("current directory not writable") << "current directory read-only" << archersFailedBox;
+    QTest::newRow("current directory not writable") << "current directory read-only" << workFolderBox;
     QTest::newRow("export folder read-only")
         << "export folder read-only" << QString::fromUtf8("Erreur fichier|Erreur durant l'ouverture de @");
     QTest::newRow("disk full while writing the export")
@@ -340,6 +364,7 @@ void tst_FaultMatrix::exportFaults()
         QVERIFY(QFile::remove(demo.file("Resultat.ndx")));
     } else if (fault == "current directory read-only") {
         guard.reset(new PermissionsGuard(demo.work, PermissionsGuard::readOnlyFolder()));
+        named = demo.work;
     } else if (fault == "export folder read-only") {
         guard.reset(new PermissionsGuard(exportDir, PermissionsGuard::readOnlyFolder()));
         named = exportFile;
@@ -377,8 +402,8 @@ void tst_FaultMatrix::exportFaults()
 void tst_FaultMatrix::exportHelperHangs_data()
 {
     QTest::addColumn<bool>("standalone");
-    QTest::newRow("standalone: the process ends, the helper finishes") << true;
-    QTest::newRow("embedded: the late answer reaches the hidden dialog") << false;
+    QTest::newRow("standalone: the helper is ended, then the process") << true;
+    QTest::newRow("embedded: the helper is ended, then the dialog closes") << false;
 }
 
 // Fermer while the archer query's helper has not answered yet.
@@ -410,18 +435,10 @@ void tst_FaultMatrix::exportHelperHangs()
         QCOMPARE(run.exitStatus, QProcess::NormalExit);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(readFile(boxes), QByteArray());
-        // The process is gone while its helper still waits at the gate.
-        QVERIFY(!QFile::exists(helper.done));
+        // A query only reads: its helper was ended before the process went.
+        QVERIFY(helperGone(helper));
         helper.open();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.done), helperTimeout);
-        QTRY_COMPARE(readFile(helper.done), QByteArray("0\n"));
-        // The helper was left to finish its query; nobody exported it.
-        QStringList answered;
-        for (const QString &row : QString::fromUtf8(readFile(demo.work + "/output.csv")).split('\n'))
-            if (!row.trimmed().isEmpty())
-                answered.append(row.trimmed().remove(QChar(0xfeff)).section(';', 0, 0));
-        QCOMPARE(QSet<QString>(answered.begin(), answered.end()),
-                 QSet<QString>(targets.begin(), targets.end()));
+        QVERIFY(!QFile::exists(helper.done));
         QVERIFY(!QFile::exists(exportFile));
         return;
     }
@@ -435,14 +452,12 @@ void tst_FaultMatrix::exportHelperHangs()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.started), helperTimeout);
     child<QPushButton>(dialog, "abortButton")->click();
     QVERIFY(!dialog.isVisible());
-    QVERIFY(dialog.archerList().isEmpty());
+    // The helper is ended with the dialog: no late answer can come.
+    QTRY_VERIFY(helperGone(helper));
     helper.open();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.archerList().isEmpty(), helperTimeout);
-    QStringList ids;
-    for (const QString &row : dialog.archerList())
-        ids.append(row.section(';', 0, 0));
-    QCOMPARE(QSet<QString>(ids.begin(), ids.end()), QSet<QString>(targets.begin(), targets.end()));
-    QCOMPARE(ids.size(), targets.size());
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.archerList().isEmpty());
+    QVERIFY(!QFile::exists(helper.done));
     QVERIFY(answerer.boxes.isEmpty());
     QVERIFY(answerer.fileDialogs.isEmpty());
     QVERIFY(!dialog.isVisible());
@@ -479,7 +494,7 @@ void tst_FaultMatrix::scoreFaults_data()
     QTest::newRow("old backup cannot be deleted") << "old backup stuck" << copyFic << false << false
                                                   << false;
     QTest::newRow("current directory not writable")
-        << "current directory read-only" << script << false << false << false;
+        << "current directory read-only" << workFolderBox << false << false << false;
     QTest::newRow("disk full while writing the script") << "disk full" << script << false << false
                                                         << false;
 }
@@ -535,11 +550,12 @@ void tst_FaultMatrix::scoreFaults()
         QVERIFY(QDir().mkpath(demo.file("Resultat-old.FIC/locked")));
     } else if (fault == "current directory read-only") {
         guard.reset(new PermissionsGuard(demo.work, PermissionsGuard::readOnlyFolder()));
-        named = scriptFile;
+        named = demo.work;
     } else if (fault == "disk full") {
         // Room for the backups, not for a script of two thousand results.
-        for (int i = 0; i < 2000; ++i)
-            lines.append(QStringLiteral("%1;30;5;90;88;91;87").arg(700000 + i));
+        const QStringList demoLines = lines;
+        for (int i = 0; i < 60; ++i)
+            lines.append(demoLines);
         named = scriptFile;
     }
     if (guard)
@@ -583,7 +599,10 @@ void tst_FaultMatrix::scoreFaults()
     } else {
         QCOMPARE(script, earlierScript);
     }
-    QCOMPARE(QDir(demo.work).entryList(QDir::Files | QDir::Hidden), QStringList{"zelkor.sql"});
+    // The answer to which targets Result'arc knows may stay, as every query's does.
+    QStringList workFiles = QDir(demo.work).entryList(QDir::Files | QDir::Hidden);
+    workFiles.removeOne("output.csv");
+    QCOMPARE(workFiles, QStringList{"zelkor.sql"});
 
     if (wholeUpdate) {
         QStringList after;
@@ -600,15 +619,20 @@ void tst_FaultMatrix::scoreFaults()
 void tst_FaultMatrix::scoreHelperHangs_data()
 {
     QTest::addColumn<bool>("standalone");
-    QTest::newRow("standalone: the process ends, the update completes") << true;
-    QTest::newRow("embedded: the late end reaches the hidden dialog") << false;
+    QTest::addColumn<QString>("answer"); // to "Fermer Ostrel sans attendre la fin ?"
+    QTest::newRow("standalone, yes: the process ends with 1, the update completes") << true << "yes";
+    QTest::newRow("standalone, no: the update ends as usual") << true << "no";
+    QTest::newRow("embedded, yes: the late end reaches the hidden dialog") << false << "yes";
 }
 
-// Fermer while the script helper has not finished: the update it is
-// applying still goes through whole.
+// Fermer while the script helper has not finished: the user is asked; the
+// update it is applying goes through whole either way.
 void tst_FaultMatrix::scoreHelperHangs()
 {
     QFETCH(bool, standalone);
+    QFETCH(QString, answer);
+    const QString closeQuestion = QString::fromUtf8(
+        "Mise à jour en cours|Result'arc écrit encore les scores. Fermer Ostrel sans attendre la fin ?");
 
     DemoInstall demo;
     QString error;
@@ -629,11 +653,22 @@ void tst_FaultMatrix::scoreHelperHangs()
         const ChildResult run = runChild(
             "updateClosedWhileHelperRuns", demo.work,
             {"OSTREL_TEST_RESULTARC=" + demo.resultarc, "OSTREL_TEST_RESULTS=" + demo.results,
-             "OSTREL_TEST_BOXES=" + boxes, "OSTREL_TEST_STARTED=" + helper.started});
+             "OSTREL_TEST_BOXES=" + boxes, "OSTREL_TEST_STARTED=" + helper.started,
+             "OSTREL_TEST_CLOSE_ANSWER=" + answer, "OSTREL_TEST_GATE=" + helper.gate});
         QVERIFY2(run.finished, run.standardError.right(3000).constData());
         QCOMPARE(run.exitStatus, QProcess::NormalExit);
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(readFile(boxes), QByteArray());
+        if (answer == "no") {
+            // The user waited: the update ended as usual, with its box.
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(QString::fromUtf8(readFile(boxes)).split('\n'), (QStringList{closeQuestion, successBox}));
+            QStringList after;
+            READ_RESULTAT_ROWS(demo.resultarc, after);
+            QCOMPARE(after, expected);
+            return;
+        }
+        // Left without waiting: the outcome is unknown, never a success.
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(readFile(boxes)), closeQuestion);
     } else {
         CurrentDirGuard cwd(demo.work);
         dialog.reset(new Ostrel(2, lines));
@@ -642,8 +677,10 @@ void tst_FaultMatrix::scoreHelperHangs()
         answerer.reset(new ModalAnswerer);
         suite(*dialog)->click();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.started), helperTimeout);
+        answerer->answerBox(QMessageBox::Yes);
         child<QPushButton>(*dialog, "abortButton")->click();
         QVERIFY(!dialog->isVisible());
+        QCOMPARE(answerer->boxSummaries(), QStringList{closeQuestion});
     }
 
     // Nothing has changed while the helper waits.
@@ -653,7 +690,8 @@ void tst_FaultMatrix::scoreHelperHangs()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.done), helperTimeout);
     QTRY_COMPARE(readFile(helper.done), QByteArray("0\n"));
     if (!standalone) {
-        QTRY_COMPARE_WITH_TIMEOUT(answerer->boxSummaries(), QStringList{successBox}, helperTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer->boxSummaries(), (QStringList{closeQuestion, successBox}),
+                                  helperTimeout);
         QVERIFY(!dialog->isVisible());
     }
     QStringList after;

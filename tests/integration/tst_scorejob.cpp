@@ -131,12 +131,13 @@ void tst_ScoreJob::embeddedUpdate()
     const QByteArray ndxBefore = readFile(demo.file(QStringLiteral("Resultat.ndx")));
 
     const QString existingId = before.first().section(';', 0, 0);
+    const QString otherId = before.at(1).section(';', 0, 0);
     QStringList lines = resultLines(readFile(demo.results));
     QVERIFY(lines.size() > 10);
     lines << existingId + ",1,2,3,4,5,6"
-          << "999999;60;0;2147483647;2147483647;2147483647;2147483647";
+          << otherId + ";60;0;2147483647;2147483647;2147483647;2147483647";
     const QStringList expected = applied(before, lines);
-    QVERIFY(expected.contains("999999;8589934588;60;0;2147483647;2147483647;2147483647;2147483647"));
+    QVERIFY(expected.contains(otherId + ";8589934588;60;0;2147483647;2147483647;2147483647;2147483647"));
     QVERIFY(expected.contains(existingId + ";18;1;2;3;4;5;6"));
 
     Ostrel dialog(2, lines);

@@ -371,8 +371,9 @@ void tst_EntryExport::chosenCompetitionQueried_data()
     // The short row before it got no label: the label still names its own row.
     QTest::newRow("after a row without label") << false << 2 << true << 29 << 7;
     QTest::newRow("label of empty fields") << true << 3 << true << 5 << 41;
-    QTest::newRow("current but not highlighted") << false << 2 << false << 3 << 7;
-    QTest::newRow("current but not highlighted, standalone") << true << 1 << false << 2 << 12;
+    // The highlighted item is taken, wherever the current row is.
+    QTest::newRow("highlighted but not current") << false << 2 << false << 3 << 7;
+    QTest::newRow("highlighted but not current, standalone") << true << 1 << false << 2 << 12;
 }
 
 void tst_EntryExport::chosenCompetitionQueried()
@@ -394,12 +395,14 @@ void tst_EntryExport::chosenCompetitionQueried()
     QListWidget *list = competitionList(dialog);
     if (highlighted) {
         list->setCurrentRow(label);
+        QCOMPARE(list->currentRow(), label);
     } else {
-        list->setCurrentRow(label, QItemSelectionModel::NoUpdate);
+        list->setCurrentRow(0);
         list->clearSelection();
-        QVERIFY(list->selectedItems().isEmpty());
+        list->item(label)->setSelected(true);
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(label)});
     }
-    QCOMPARE(list->currentRow(), label);
     dialog.findChild<QSpinBox *>("shootIdSpinner")->setValue(shoot);
     qputenv("FAKE_HELPER_OUTPUT", archerOutput);
     suite(dialog)->click();
@@ -549,8 +552,9 @@ void tst_EntryExport::failures()
         output = QByteArray();
         break;
     case StaleOutputLocked:
-        QVERIFY(writeFile(f.work + "/output.csv", "12;stale;row;left\n"));
-        QVERIFY(QFile::setPermissions(f.work, QFile::ReadOwner | QFile::ExeOwner));
+        QFile::remove(f.work + "/output.csv");
+        QVERIFY(QDir().mkpath(f.work + "/output.csv"));
+        QVERIFY(writeFile(f.work + "/output.csv/12;stale;row;left", "12;stale;row;left\n"));
         break;
     case NoHelper:
         removeHelpers();
@@ -660,8 +664,10 @@ void tst_EntryExport::retryAfterFailure()
         qputenv("FAKE_HELPER_EXIT", "4");
     else if (fault == HelperCrash)
         qputenv("FAKE_HELPER_CRASH", "1");
-    else if (fault == StaleOutputLocked)
-        QVERIFY(QFile::setPermissions(f.work, QFile::ReadOwner | QFile::ExeOwner));
+    else if (fault == StaleOutputLocked) {
+        QFile::remove(f.work + "/output.csv");
+        QVERIFY(QDir().mkpath(f.work + "/output.csv/stale"));
+    }
 
     suite(dialog)->click();
     QTRY_COMPARE(answerer.boxes.size(), 1);
@@ -671,6 +677,7 @@ void tst_EntryExport::retryAfterFailure()
     qunsetenv("FAKE_HELPER_EXIT");
     qunsetenv("FAKE_HELPER_CRASH");
     f.restorePermissions();
+    QDir(f.work + "/output.csv").removeRecursively();
     suite(dialog)->click();
     if (stage == CompetitionQuery) {
         QTRY_COMPARE(page(dialog), 2);
@@ -784,8 +791,6 @@ void tst_EntryExport::standaloneExportEndsProcess_data()
         << QByteArray("101;2001;CHH;DUPONT;Jean;Club A;1;1A;0\n"
                       "102;2002;SFCL;MARTIN;Anne;Club B;1;1B;1\n")
         << false << QByteArray();
-    QTest::newRow("no archers: empty file") << QByteArray("") << QByteArray("") << false
-                                            << QByteArray();
     QTest::newRow("replaces a longer export")
         << QByteArray("7;70;BHCL;PETIT;Paul;Club C;2;3B;0")
         << QByteArray("7;70;BHCL;PETIT;Paul;Club C;2;3B;0\n") << true

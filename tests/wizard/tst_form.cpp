@@ -195,7 +195,8 @@ void tst_Form::styleSheetRules()
         "QRadioButton::indicator:checked", "QLineEdit", "QTableView", "QListWidget",
         "QScrollBar:horizontal, QScrollBar:vertical", "QHeaderView::section", "QTabWidget::pane",
         "QTabBar::tab", "QTabBar::tab:hover", "QTabBar::tab:selected", "QMenuBar::item:selected",
-        "QMenuBar::item:pressed", "QMenu::item:selected", "QLineEdit", "QLineEdit:hover"};
+        "QMenuBar::item:pressed", "QMenu::item:selected", "QLineEdit", "QLineEdit:hover",
+        "QPushButton:disabled"};
     QStringList found;
     for (const QString &chunk : sheet.split(QLatin1Char('}'), Qt::SkipEmptyParts)) {
         const int brace = chunk.indexOf(QLatin1Char('{'));

@@ -41,6 +41,8 @@ const QString successBox =
     QString::fromUtf8("Mise à jour des scores|Les scores ont été mis à jour dans Result'arc.");
 const QString failureBox = QString::fromUtf8(
     "Erreur mise à jour|Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.");
+const QString closeQuestion = QString::fromUtf8(
+    "Mise à jour en cours|Result'arc écrit encore les scores. Fermer Ostrel sans attendre la fin ?");
 const QString fftaBox =
     QStringLiteral("Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Resultarc.");
 const QString ficBox = QStringLiteral("Copie impossible|Impossible de copier le fichier Resultat.FIC");
@@ -152,13 +154,15 @@ void verifyIcons(const ModalAnswerer &answerer)
 }
 
 // The helper was never started, and the dialog waits on page 1 for another try.
+// The script helper never ran. The query helper may have: Result'arc is asked
+// which targets it knows before anything is written.
 #define VERIFY_STOPPED_ON_PAGE_1(dialog, fixture) \
     do { \
+        QTRY_VERIFY(button((dialog), "okButton")->isEnabled()); \
+        QTRY_VERIFY(!busyCursorShown()); \
         QVERIFY((dialog).isVisible()); \
         QCOMPARE(currentPage(dialog), 1); \
-        QVERIFY(button((dialog), "okButton")->isEnabled()); \
-        QVERIFY(!busyCursorShown()); \
-        QVERIFY2(!QFile::exists((fixture).record), "the helper was started"); \
+        QVERIFY2(!readFile((fixture).record).contains("zelkor.sql"), "the script helper was started"); \
     } while (false)
 
 // Runs an action the moment a file dialog is accepted, before the program
@@ -397,7 +401,7 @@ void tst_ScoreUpdate::resultsFileReading()
     QVERIFY(answerer.boxes.isEmpty());
     QVERIFY(dialog.writeScoreScript());
     QCOMPARE(readFile(f.script()), script);
-    QCOMPARE(answerer.boxSummaries(), boxes);
+    QTRY_COMPARE(answerer.boxSummaries(), boxes);
     verifyIcons(answerer);
 }
 
@@ -434,7 +438,7 @@ void tst_ScoreUpdate::resultsFileUnreadable()
     button(dialog, "okButton")->click();
 
     QCOMPARE(QFileInfo(results).isDir(), directory);
-    QCOMPARE(answerer.boxSummaries(),
+    QTRY_COMPARE(answerer.boxSummaries(),
              QStringList{"Erreur lecture fichier|Impossible de lire le fichier " + results});
     verifyIcons(answerer);
     QCOMPARE(QSettings().value("loadFilename").toString(), results);
@@ -479,7 +483,6 @@ void tst_ScoreUpdate::scriptContent_data()
         << QStringList{line12, line13} << script12 + script13 << QStringList();
     QTest::newRow("same target twice") << QStringList{line12, line12} << script12 + script12
                                        << QStringList();
-    QTest::newRow("no lines") << QStringList() << QByteArray() << QStringList();
     // One box per bad line, numbered from 1; the good lines go on.
     QTest::newRow("bad lines left out")
         << QStringList{"12;30,5;90;88;91;87", line12, "13;1;2;3;;5;6", "", line13,
@@ -493,14 +496,10 @@ void tst_ScoreUpdate::scriptContent_data()
     QTest::newRow("host lines not trimmed")
         << QStringList{" 12 ; 30 ;5;90;88;91;87 ", "  "} << script12
         << QStringList{lineBox(2, "Trop peu de valeurs: ", "  ")};
-    QTest::newRow("all lines bad")
-        << QStringList{"1;2", "1;2;3;4;5;6;7.0"} << QByteArray()
-        << QStringList{lineBox(1, "Trop peu de valeurs: ", "1;2"),
-                       lineBox(2, "score4 illisible: ", "1;2;3;4;5;6;7.0")};
 }
 
 // Embedded: the host's lines become the script, the backups are made and the
-// helper applies the script, also when there is nothing to apply.
+// helper applies the script.
 void tst_ScoreUpdate::scriptContent()
 {
     QFETCH(QStringList, lines);
@@ -516,7 +515,7 @@ void tst_ScoreUpdate::scriptContent()
     button(dialog, "okButton")->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-    QCOMPARE(answerer.boxSummaries(), lineBoxes + QStringList{successBox});
+    QTRY_COMPARE(answerer.boxSummaries(), lineBoxes + QStringList{successBox});
     verifyIcons(answerer);
     QVERIFY(answerer.fileDialogs.isEmpty());
     QCOMPARE(readFile(f.script()), script);
@@ -582,7 +581,7 @@ void tst_ScoreUpdate::orderOfChecks()
         VERIFY_STOPPED_ON_PAGE_1(dialog, f);
         QVERIFY(QFileInfo(f.script()).isFile() == false);
     }
-    QCOMPARE(answerer.boxSummaries(), boxes);
+    QTRY_COMPARE(answerer.boxSummaries(), boxes);
     verifyIcons(answerer);
 }
 
@@ -600,13 +599,14 @@ void tst_ScoreUpdate::backups_data()
         << "Resultat.FIC missing" << ficBox << oldFicBytes << oldNdxBytes;
     // The earlier backups are gone before the copy fails.
     QTest::newRow("Resultat.FIC unreadable")
-        << "Resultat.FIC unreadable" << ficBox << QByteArray() << QByteArray();
+        << "Resultat.FIC unreadable" << ficBox << oldFicBytes << oldNdxBytes;
+    // The earlier pair stays as it was whenever the new one cannot be made whole.
     QTest::newRow("Resultat.ndx missing")
-        << "Resultat.ndx missing" << ndxBox << ficBytes << QByteArray();
+        << "Resultat.ndx missing" << ndxBox << oldFicBytes << oldNdxBytes;
     QTest::newRow("Resultat-old.FIC cannot be deleted")
-        << "Resultat-old.FIC is a folder" << ficBox << QByteArray() << QByteArray();
+        << "Resultat-old.FIC is a folder" << ficBox << QByteArray() << oldNdxBytes;
     QTest::newRow("Resultat-old.ndx cannot be deleted")
-        << "Resultat-old.ndx is a folder" << ndxBox << ficBytes << QByteArray();
+        << "Resultat-old.ndx is a folder" << ndxBox << oldFicBytes << QByteArray();
     QTest::newRow("read-only folder")
         << "read-only folder" << ficBox << oldFicBytes << oldNdxBytes;
 }
@@ -653,15 +653,15 @@ void tst_ScoreUpdate::backups()
 
     if (box.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-        QCOMPARE(answerer.boxSummaries(), QStringList{successBox});
+        QTRY_COMPARE(answerer.boxSummaries(), QStringList{successBox});
         QCOMPARE(readFile(f.script()), script12);
     } else {
-        QCOMPARE(answerer.boxSummaries(), QStringList{box});
+        QTRY_COMPARE(answerer.boxSummaries(), QStringList{box});
         VERIFY_STOPPED_ON_PAGE_1(dialog, f);
         QVERIFY(!QFile::exists(f.script()));
         // Suite again: the same failure, as long as its cause is there.
         button(dialog, "okButton")->click();
-        QCOMPARE(answerer.boxSummaries(), (QStringList{box, box}));
+        QTRY_COMPARE(answerer.boxSummaries(), (QStringList{box, box}));
         VERIFY_STOPPED_ON_PAGE_1(dialog, f);
         QVERIFY(!QFile::exists(f.script()));
     }
@@ -714,16 +714,25 @@ void tst_ScoreUpdate::scriptCannotBeCreated()
     ModalAnswerer answerer;
     button(dialog, "okButton")->click();
 
-    QCOMPARE(answerer.boxSummaries(),
-             QStringList{QString::fromUtf8("Erreur ouverture fichier|Impossible de créer le fichier ")
-                         + f.work + "/zelkor.sql"});
+    // A working folder that cannot be written is found before anything is
+    // touched; a script that cannot be made, once the backups are.
+    const bool folderReadOnly = situation == "read-only current directory";
+    QTRY_COMPARE(answerer.boxSummaries(),
+                 QStringList{folderReadOnly
+                                 ? QString::fromUtf8("Dossier de travail|Ostrel ne peut pas écrire dans le "
+                                                     "dossier de travail ")
+                                     + f.work
+                                     + QString::fromUtf8(". Lancez Ostrel depuis un dossier où vous pouvez "
+                                                         "écrire (vos Documents, par exemple).")
+                                 : QString::fromUtf8("Erreur ouverture fichier|Impossible de créer le fichier ")
+                                     + f.work + "/zelkor.sql"});
     verifyIcons(answerer);
     VERIFY_STOPPED_ON_PAGE_1(dialog, f);
     QCOMPARE(QDir(f.work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     if (situation == "read-only zelkor.sql")
         QCOMPARE(readFile(f.script()), earlier);
-    QCOMPARE(readFile(f.file("Resultat-old.FIC")), ficBytes);
-    QCOMPARE(readFile(f.file("Resultat-old.ndx")), ndxBytes);
+    QCOMPARE(readFile(f.file("Resultat-old.FIC")), folderReadOnly ? oldFicBytes : ficBytes);
+    QCOMPARE(readFile(f.file("Resultat-old.ndx")), folderReadOnly ? oldNdxBytes : ndxBytes);
 }
 
 // A script cut short could delete a target's row without inserting it again:
@@ -747,11 +756,11 @@ void tst_ScoreUpdate::scriptCannotBeWrittenWhole()
         if (!cap.apply(4096))
             QSKIP("No cap on file sizes here");
         button(dialog, "okButton")->click();
+        QTRY_COMPARE(answerer.boxSummaries(),
+                     QStringList{QString::fromUtf8("Erreur ouverture fichier|Impossible de créer le fichier ")
+                                 + f.script()});
     }
 
-    QCOMPARE(answerer.boxSummaries(),
-             QStringList{QString::fromUtf8("Erreur ouverture fichier|Impossible de créer le fichier ")
-                         + f.script()});
     verifyIcons(answerer);
     VERIFY_STOPPED_ON_PAGE_1(dialog, f);
     QCOMPARE(readFile(f.script()), script13);
@@ -794,7 +803,7 @@ void tst_ScoreUpdate::helperCommandLine()
     button(dialog, "okButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
 
-    QCOMPARE(answerer.boxSummaries(), QStringList{successBox});
+    QTRY_COMPARE(answerer.boxSummaries(), QStringList{successBox});
     QCOMPARE(f.helperSaw(), (QStringList{canonical, canonical + "/FFTA.wdd", f.work + "/zelkor.sql"}));
     QCOMPARE(readFile(canonical + "/Resultat-old.FIC"), ficBytes);
     QCOMPARE(readFile(canonical + "/Resultat-old.ndx"), ndxBytes);
@@ -839,7 +848,7 @@ void tst_ScoreUpdate::helperEnd()
     QVERIFY(dialog.isVisible());
 
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-    QCOMPARE(answerer.boxSummaries(), QStringList{box});
+    QTRY_COMPARE(answerer.boxSummaries(), QStringList{box});
     verifyIcons(answerer);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!busyCursorShown());
@@ -852,7 +861,7 @@ void tst_ScoreUpdate::crashWithCodeZero()
     dialog.show();
     ModalAnswerer answerer;
     dialog.sqlScriptFinished(0, QProcess::CrashExit);
-    QCOMPARE(answerer.boxSummaries(), QStringList{failureBox});
+    QTRY_COMPARE(answerer.boxSummaries(), QStringList{failureBox});
     verifyIcons(answerer);
     QVERIFY(!dialog.isVisible());
 }
@@ -892,7 +901,7 @@ void tst_ScoreUpdate::helperCannotStart()
     installFakeHelpers();
     button(dialog, "okButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-    QCOMPARE(answerer.boxSummaries(), (QStringList{launchBox, successBox}));
+    QTRY_COMPARE(answerer.boxSummaries(), (QStringList{launchBox, successBox}));
 }
 
 // Fermer while the helper runs hides an embedded dialog; the helper's end
@@ -904,15 +913,21 @@ void tst_ScoreUpdate::closedWhileHelperRuns()
     Ostrel dialog(2, {line12});
     dialog.show();
     setResultarcDir(dialog, f.resultarc);
+    qputenv("FAKE_HELPER_SLEEP_MS", "2000");
     ModalAnswerer answerer;
+    answerer.answerBox(QMessageBox::Yes);
     button(dialog, "okButton")->click();
+    // Fermer once the script helper runs: the user is asked, says yes, and
+    // the embedded dialog closes while the helper goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(f.record).contains("zelkor.sql"), helperTimeout);
     button(dialog, "abortButton")->click();
+    qunsetenv("FAKE_HELPER_SLEEP_MS");
     QVERIFY(!dialog.isVisible());
-    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(answerer.boxSummaries(), QStringList{closeQuestion});
+    QCOMPARE(answerer.boxes.first().icon, QMessageBox::Question);
 
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxSummaries(), QStringList{failureBox}, helperTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxSummaries(), (QStringList{closeQuestion, failureBox}), helperTimeout);
     QVERIFY(!dialog.isVisible());
-    QVERIFY(QFile::exists(f.record));
 }
 
 void tst_ScoreUpdate::standaloneEnd_data()

@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include "scoreline.h"
+
 SQLScript::SQLScript(const QString &wddPath, const QString &scriptPath)
     : scriptPath(scriptPath)
     , wddPath(wddPath)
@@ -25,4 +27,9 @@ void SQLScript::run()
 
     process.setWorkingDirectory(workingDirectory);
     process.start(programPath(), QStringList{wddPath, scriptPath}, QIODevice::ReadWrite);
+}
+
+QString SQLScript::lastErrorLine()
+{
+    return lastNonEmptyLine(QString::fromLocal8Bit(process.readAllStandardError()));
 }

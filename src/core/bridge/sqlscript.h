@@ -21,6 +21,8 @@ public:
     // The process running the helper, for those who want to hear that it
     // could not be started.
     const QProcess &helper() const { return process; }
+    // The last line the helper wrote on its error output, once it has ended.
+    QString lastErrorLine();
 
 signals:
     void processFinished(int exitCode, QProcess::ExitStatus exitStatus);

@@ -7,12 +7,46 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "scoreline.h"
+
+namespace {
+
+int queryTimeLimit = 120 * 1000;
+
+} // namespace
+
 WDRequest::WDRequest(const QString &wddPath, QObject *parent)
     : QObject(parent)
     , wddPath(wddPath)
 {
     connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
             this, &WDRequest::processFinished);
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, [this] {
+        qDebug() << "The query helper took too long; ending it";
+        process.kill(); // it then ends as a crash, and the run has failed
+    });
+}
+
+int WDRequest::timeLimit()
+{
+    return queryTimeLimit;
+}
+
+void WDRequest::setTimeLimit(int milliseconds)
+{
+    queryTimeLimit = milliseconds;
+}
+
+void WDRequest::stop()
+{
+    limit.stop();
+    if (process.state() == QProcess::NotRunning)
+        return;
+    qDebug() << "Ending the query helper";
+    disconnect(&process, nullptr, this, nullptr);
+    process.kill();
+    process.waitForFinished(5000);
 }
 
 QString WDRequest::programPath()
@@ -45,11 +79,17 @@ void WDRequest::request(const QString &sql)
 
     process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments, QIODevice::ReadWrite);
+    limit.start(queryTimeLimit);
 }
 
 void WDRequest::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     qDebug() << "WDRequest: process finished";
+    limit.stop();
+    ended = true;
+    code = exitCode;
+    status = exitStatus;
+    errorLine = lastNonEmptyLine(QString::fromLocal8Bit(process.readAllStandardError()));
     // A crash is a failure whatever the code says: on Windows a crashed
     // program ends with a negative code.
     if (exitCode > 0 || exitStatus == QProcess::CrashExit) {

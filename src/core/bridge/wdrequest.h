@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 // Runs one SELECT statement against the Result'arc database through the query
 // helper SQLSelect.exe and delivers the rows it wrote. One runner per query.
@@ -26,6 +27,20 @@ public:
     // above 0 or crashed, or its output could not be read. An empty result
     // then means "no answer", not "no rows".
     bool hasFailed() const { return failed; }
+    // How the helper ended, once it has: its exit code and status, and the
+    // last line it wrote on its error output.
+    bool hasEnded() const { return ended; }
+    int exitCode() const { return code; }
+    QProcess::ExitStatus exitStatus() const { return status; }
+    QString lastErrorLine() const { return errorLine; }
+
+    // Ends a running helper at once; its end is not reported.
+    void stop();
+
+    // A helper still running after this long is ended, and the run has
+    // failed: a query never takes that long, so the helper hangs.
+    static int timeLimit();
+    static void setTimeLimit(int milliseconds); // for tests
 
 signals:
     void wdRequestResult(const QStringList &rows);
@@ -40,6 +55,11 @@ private:
     QProcess process;
     QString outputPath;
     bool failed = false;
+    bool ended = false;
+    int code = 0;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    QString errorLine;
+    QTimer limit;
 };
 
 #endif // WDREQUEST_H

@@ -11,12 +11,13 @@ EntryExportJob::EntryExportJob(QObject *parent)
 {
 }
 
-WDRequest *EntryExportJob::requestCompetitions(const QString &directory)
+EntryExportJob::StartFailure EntryExportJob::requestCompetitions(const QString &directory)
 {
     return startQuery(directory, competitionQuery(), Query::Competitions);
 }
 
-WDRequest *EntryExportJob::requestArchers(const QString &directory, int competitionId, int shoot)
+EntryExportJob::StartFailure EntryExportJob::requestArchers(const QString &directory, int competitionId,
+                                                           int shoot)
 {
     const QString sql = archerQuery(competitionId, shoot);
     qDebug() << sql;
@@ -28,17 +29,44 @@ bool EntryExportJob::isRunning() const
     return current && current->helper().state() != QProcess::NotRunning;
 }
 
-// A runner goes once its answer is in; one whose helper never started will
-// never answer, so it goes at once.
-WDRequest *EntryExportJob::startQuery(const QString &directory, const QString &sql, Query query)
+void EntryExportJob::stop()
 {
+    if (!current)
+        return;
+    current->stop();
+    current->deleteLater();
+    current = nullptr;
+    workLock.unlock();
+}
+
+// A runner goes once its answer is in; one whose helper never started will
+// never answer, so it goes at once. The working folder stays locked from the
+// query's start until its answer has been read.
+EntryExportJob::StartFailure EntryExportJob::startQuery(const QString &directory, const QString &sql,
+                                                        Query query)
+{
+    const QString workFolder = WorkLock::workingFolder();
+    if (!WorkLock::isWritableFolder(workFolder)) {
+        qDebug() << "Cannot write in the working folder" << workFolder;
+        return StartFailure::WorkFolderUnwritable;
+    }
+    // The folder was just found writable: a lock that cannot be made there
+    // is one that another copy holds.
+    if (workLock.lock(workFolder) != WorkLock::Result::Taken)
+        return StartFailure::WorkFolderBusy;
+
     auto *runner = new WDRequest(directory + QStringLiteral("/FFTA.wdd"));
     current = runner;
     connect(runner, &WDRequest::wdRequestResult, this, [this, runner, query](const QStringList &rows) {
         runner->deleteLater();
+        workLock.unlock();
         Answer answer;
         answer.rows = rows;
         answer.failed = runner->hasFailed();
+        answer.helperEnded = runner->hasEnded();
+        answer.exitCode = runner->exitCode();
+        answer.exitStatus = runner->exitStatus();
+        answer.errorLine = runner->lastErrorLine();
         if (query == Query::Competitions)
             emit competitionsAnswered(answer);
         else
@@ -48,14 +76,15 @@ WDRequest *EntryExportJob::startQuery(const QString &directory, const QString &s
         if (error != QProcess::FailedToStart)
             return;
         runner->deleteLater();
+        workLock.unlock();
         const QString program = WDRequest::programPath();
         qDebug() << "Cannot start" << program;
         emit launchFailed(program);
     });
     runner->request(sql);
-    // The runner may already be gone: a run that fails at once answers at
-    // once, and the answer may have gone through an event loop.
-    return current.data();
+    if (current && current->helper().state() == QProcess::NotRunning && !current->hasFailed())
+        workLock.unlock(); // nothing started, nothing will answer
+    return StartFailure::None;
 }
 
 EntryExportJob::SaveFailure EntryExportJob::saveExport(const QString &fileName, const QStringList &rows)

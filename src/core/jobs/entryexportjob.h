@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "wdrequest.h"
+#include "worklock.h"
 
 // The entry export's work, free of any window: the competition and archer
 // queries through the query helper, and the export file. Each query answers
@@ -27,6 +28,20 @@ public:
         // or crashed, or its output could not be read. The rows are then
         // empty, and that does not mean "none".
         bool failed = false;
+        // How the helper ended, when it ran to its end (a helper ended at the
+        // time limit counts as crashed).
+        bool helperEnded = false;
+        int exitCode = 0;
+        QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+        QString errorLine; // the last line of its error output
+    };
+
+    // Why a query did not start. The query's work file goes to the working
+    // folder, which must be there, writable and free.
+    enum class StartFailure {
+        None,
+        WorkFolderUnwritable,
+        WorkFolderBusy, // another running copy works in it
     };
 
     enum class SaveFailure {
@@ -38,14 +53,17 @@ public:
     explicit EntryExportJob(QObject *parent = nullptr);
 
     // Start a query in the Result'arc directory (canonical, as the directory
-    // check gives it) and return its runner, or null once it is gone. A query whose helper never
-    // starts does not answer: isRunning() is then false at once, or
-    // launchFailed() follows.
-    WDRequest *requestCompetitions(const QString &directory);
-    WDRequest *requestArchers(const QString &directory, int competitionId, int shoot);
+    // check gives it). A query whose helper never starts does not answer:
+    // isRunning() is then false at once, or launchFailed() follows.
+    StartFailure requestCompetitions(const QString &directory);
+    StartFailure requestArchers(const QString &directory, int competitionId, int shoot);
 
+    // The latest query's runner, or null once it is gone.
+    WDRequest *runner() const { return current.data(); }
     // True while the latest query's helper runs.
     bool isRunning() const;
+    // Ends the running query's helper; no answer follows.
+    void stop();
 
     // Writes the rows, each stripped of surrounding blanks, one per line,
     // whole or not at all.
@@ -62,9 +80,10 @@ signals:
 
 private:
     enum class Query { Competitions, Archers };
-    WDRequest *startQuery(const QString &directory, const QString &sql, Query query);
+    StartFailure startQuery(const QString &directory, const QString &sql, Query query);
 
     QPointer<WDRequest> current;
+    WorkLock workLock;
 };
 
 Q_DECLARE_METATYPE(EntryExportJob::Answer)

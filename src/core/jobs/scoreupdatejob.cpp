@@ -1,12 +1,17 @@
 #include "scoreupdatejob.h"
 
+#include "backuphistory.h"
 #include "sqlscript.h"
+#include "wdrequest.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,16 +44,15 @@ ScoreUpdateJob::ReadFailure ScoreUpdateJob::readResultsFile(const QString &fileN
     if (!QFile::exists(fileName))
         return ReadFailure::Missing;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Read whole and split here rather than in text mode: a lone CR ends a
+    // line too, and text mode would drop it and glue two lines together.
+    if (!file.open(QIODevice::ReadOnly))
         return ReadFailure::Unreadable;
-    lines->clear();
     QTextStream in(&file);
-    QString line;
-    while (in.readLineInto(&line)) {
-        line = line.trimmed();
-        if (!line.isEmpty())
-            lines->append(line);
-    }
+    const QString text = in.readAll();
+    if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
+        return ReadFailure::Unreadable;
+    *lines = splitResultsText(text);
     return ReadFailure::None;
 }
 
@@ -67,6 +71,157 @@ QVector<ScoreUpdateJob::Line> ScoreUpdateJob::classify(const QStringList &lines)
     return judged;
 }
 
+void ScoreUpdateJob::markUnknownTargets(QVector<Line> *lines, const QSet<int> &known)
+{
+    for (Line &line : *lines) {
+        if (line.error == ResultLineError::None && !known.contains(line.record.id))
+            line.error = ResultLineError::UnknownTarget;
+    }
+}
+
+int ScoreUpdateJob::usableCount(const QVector<Line> &lines)
+{
+    return int(std::count_if(lines.cbegin(), lines.cend(),
+                             [](const Line &line) { return line.error == ResultLineError::None; }));
+}
+
+const ScoreUpdateJob::Line *ScoreUpdateJob::firstRefused(const QVector<Line> &lines)
+{
+    for (const Line &line : lines) {
+        if (line.error != ResultLineError::None)
+            return &line;
+    }
+    return nullptr;
+}
+
+ScoreUpdateJob::LockFailure ScoreUpdateJob::lockWorkFolder()
+{
+    const QString folder = WorkLock::workingFolder();
+    if (!WorkLock::isWritableFolder(folder)) {
+        qDebug() << "Cannot write in the working folder" << folder;
+        return LockFailure::WorkFolderUnwritable;
+    }
+    return workLock.lock(folder) == WorkLock::Result::Taken ? LockFailure::None : LockFailure::Busy;
+}
+
+bool ScoreUpdateJob::lockResultarc(const QString &directory)
+{
+    // Where no lock file can be made, the backups cannot be made either: the
+    // update stops there, with the box that says which file failed.
+    return resultarcLock.lock(directory) != WorkLock::Result::Busy;
+}
+
+void ScoreUpdateJob::releaseLocks()
+{
+    workLock.unlock();
+    resultarcLock.unlock();
+}
+
+void ScoreUpdateJob::checkTargets(const QString &directory)
+{
+    auto *runner = new WDRequest(directory + QStringLiteral("/FFTA.wdd"));
+    targetQuery = runner;
+    connect(runner, &WDRequest::wdRequestResult, this, [this, runner](const QStringList &rows) {
+        runner->deleteLater();
+        Targets targets;
+        targets.checked = !runner->hasFailed();
+        for (const QString &row : rows) {
+            int id = 0;
+            // A row that is no number (a header, say) names no target.
+            if (readIntegerField(row.section(QLatin1Char(';'), 0, 0), &id))
+                targets.known.insert(id);
+        }
+        if (!targets.checked)
+            qDebug() << "The targets could not be checked: the query failed";
+        answerTargets(targets);
+    });
+    connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        runner->deleteLater();
+        qDebug() << "The targets could not be checked: cannot start" << WDRequest::programPath();
+        answerTargets(Targets());
+    });
+    runner->request(QStringLiteral("SELECT IDCibles FROM Cibles"));
+    if (targetQuery && targetQuery->helper().state() == QProcess::NotRunning && !targetQuery->hasFailed()
+        && targetQuery->helper().error() != QProcess::FailedToStart) {
+        qDebug() << "The targets could not be checked: no query was started";
+        runner->deleteLater();
+        answerTargets(Targets());
+    }
+}
+
+// The answer always comes from the event loop, never from within
+// checkTargets(): its caller then has one way to go on, whatever happened.
+void ScoreUpdateJob::answerTargets(const Targets &targets)
+{
+    targetQuery = nullptr;
+    QMetaObject::invokeMethod(
+        this, [this, targets] { emit targetsChecked(targets); }, Qt::QueuedConnection);
+}
+
+void ScoreUpdateJob::stopTargetCheck()
+{
+    if (!targetQuery)
+        return;
+    targetQuery->stop();
+    targetQuery->deleteLater();
+    targetQuery = nullptr;
+}
+
+bool ScoreUpdateJob::isCheckingTargets() const
+{
+    return targetQuery != nullptr;
+}
+
+namespace {
+
+bool copyWhole(const QString &source, const QString &target)
+{
+    QFile::remove(target); // a temporary left by an earlier run
+    return QFile::copy(source, target) && QFileInfo(target).size() == QFileInfo(source).size();
+}
+
+// Puts the new backups in place of the old ones, as a pair: the old ones
+// are moved aside first, and put back if anything fails. Gives the index
+// (0 data, 1 index) of the file that failed, or -1.
+int replacePair(const QString (&fresh)[2], const QString (&backup)[2], const QString (&aside)[2])
+{
+    bool movedAside[2] = {false, false};
+    bool placed[2] = {false, false};
+    int failed = -1;
+    for (int i = 0; i < 2 && failed < 0; ++i) {
+        const QFileInfo old(backup[i]);
+        if (old.exists() || old.isSymLink()) {
+            QFile::remove(aside[i]);
+            // A folder or anything else that is no plain file is not ours to move.
+            if (!old.isFile() || old.isSymLink() || !QFile::rename(backup[i], aside[i])) {
+                failed = i;
+                break;
+            }
+            movedAside[i] = true;
+        }
+        if (!QFile::rename(fresh[i], backup[i]))
+            failed = i;
+        else
+            placed[i] = true;
+    }
+    if (failed < 0) {
+        for (const QString &path : aside)
+            QFile::remove(path);
+        return -1;
+    }
+    for (int i = 1; i >= 0; --i) {
+        if (placed[i] && !QFile::remove(backup[i]))
+            qDebug() << "Cannot take back the new backup" << backup[i];
+        if (movedAside[i] && !QFile::rename(aside[i], backup[i]))
+            qDebug() << "Cannot put the old backup back:" << aside[i];
+    }
+    return failed;
+}
+
+} // namespace
+
 ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directory)
 {
     const QString dataPath = directory + QStringLiteral("/Resultat.FIC");
@@ -77,19 +232,31 @@ ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directo
     const QString base = QFileInfo(dataPath).canonicalPath();
     qDebug() << "Canonical path to resultarc is:" << base;
 
-    const QString oldData = base + QStringLiteral("/Resultat-old.FIC");
-    const QString oldIndex = base + QStringLiteral("/Resultat-old.ndx");
-    for (const QString &old : {oldData, oldIndex}) {
-        if (!QFile::remove(old))
-            qDebug() << "File" << old << "has not been deleted";
+    const QString backup[2] = {base + QStringLiteral("/Resultat-old.FIC"), base + QStringLiteral("/Resultat-old.ndx")};
+    const QString fresh[2] = {backup[0] + QStringLiteral(".nouveau"), backup[1] + QStringLiteral(".nouveau")};
+    const QString aside[2] = {backup[0] + QStringLiteral(".ancien"), backup[1] + QStringLiteral(".ancien")};
+
+    // The new pair is made whole beside the old one before either is touched.
+    BackupFailure failure = BackupFailure::None;
+    if (!copyWhole(dataPath, fresh[0]))
+        failure = BackupFailure::DataCopy;
+    else if (!copyWhole(indexPath, fresh[1]))
+        failure = BackupFailure::IndexCopy;
+    else if (const int failed = replacePair(fresh, backup, aside); failed >= 0)
+        failure = failed == 0 ? BackupFailure::DataCopy : BackupFailure::IndexCopy;
+    for (const QString &path : fresh)
+        QFile::remove(path);
+    if (failure != BackupFailure::None) {
+        qDebug() << "The backups were left as they were";
+        return failure;
     }
 
-    // QFile::copy never replaces a file: a backup that could not be deleted
-    // blocks the update until it is gone.
-    if (!QFile::copy(dataPath, oldData))
-        return BackupFailure::DataCopy;
-    if (!QFile::copy(indexPath, oldIndex))
-        return BackupFailure::IndexCopy;
+    QString error;
+    const QString entry = BackupHistory::record(dataPath, indexPath, base, &error);
+    if (entry.isEmpty())
+        qDebug() << "No copy in the history of backups:" << error;
+    else
+        qDebug() << "Copy of the table kept as" << QDir(BackupHistory::folder()).filePath(entry);
     return BackupFailure::None;
 }
 
@@ -135,20 +302,26 @@ void ScoreUpdateJob::runScript(const QString &directory, const QString &scriptPa
 {
     auto *runner = new SQLScript(directory + QStringLiteral("/FFTA.wdd"), scriptPath);
     current = runner;
+    errorLine.clear();
     connect(runner, &SQLScript::processFinished, this,
             [this, runner](int exitCode, QProcess::ExitStatus exitStatus) {
                 runner->deleteLater();
+                errorLine = runner->lastErrorLine();
+                releaseLocks();
                 emit scriptFinished(exitCode, exitStatus);
             });
     connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         runner->deleteLater();
+        releaseLocks();
         const QString program = SQLScript::programPath();
         qDebug() << "Cannot start" << program;
         emit launchFailed(program);
     });
     runner->run();
+    if (!isRunning() && runner->helper().error() != QProcess::FailedToStart)
+        releaseLocks();
 }
 
 bool ScoreUpdateJob::isRunning() const

@@ -4,13 +4,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include "scoreline.h"
+#include "worklock.h"
 
 class SQLScript;
+class WDRequest;
 
 // The score update's work, free of any window: reading ZELKOR's results,
 // judging each line, backing up the Resultat table files, writing the score
@@ -37,11 +40,26 @@ public:
         Unreadable, // the file could not be opened
     };
 
+    // The backups are replaced as a pair or not at all: on any failure the
+    // earlier Resultat-old.FIC and Resultat-old.ndx stay as they were.
     enum class BackupFailure {
         None,
         DataMissing, // no Resultat.FIC in the directory
-        DataCopy,    // Resultat.FIC could not be copied to Resultat-old.FIC
-        IndexCopy,   // Resultat.ndx could not be copied to Resultat-old.ndx
+        DataCopy,    // Resultat-old.FIC could not be made or put in place
+        IndexCopy,   // Resultat-old.ndx could not be made or put in place
+    };
+
+    enum class LockFailure {
+        None,
+        WorkFolderUnwritable, // the working folder is gone or read-only
+        Busy,                 // another running copy works in that folder
+    };
+
+    // The targets Result'arc knows, as its Cibles table lists them.
+    struct Targets
+    {
+        bool checked = false; // false: the query failed, nothing is known
+        QSet<int> known;
     };
 
     enum class ScriptFailure {
@@ -66,9 +84,32 @@ public:
 
     // Judges every line, in order.
     static QVector<Line> classify(const QStringList &lines);
+    // Refuses the usable lines whose target Result'arc does not know.
+    static void markUnknownTargets(QVector<Line> *lines, const QSet<int> &known);
+    static int usableCount(const QVector<Line> &lines);
+    // The first refused line, or null.
+    static const Line *firstRefused(const QVector<Line> &lines);
+
+    // One update at a time: the working folder (work files) from the first
+    // work file until the script helper has ended, and the Result'arc
+    // folder from the backups until then. Both go when the helper ends, or
+    // with releaseLocks().
+    LockFailure lockWorkFolder();
+    bool lockResultarc(const QString &directory);
+    void releaseLocks();
+    QString workFolder() const { return WorkLock::workingFolder(); }
+
+    // Asks Result'arc which targets it knows; targetsChecked() follows,
+    // always after this call has returned. The working folder must be
+    // locked first.
+    void checkTargets(const QString &directory);
+    // Ends a running target query; no answer follows.
+    void stopTargetCheck();
+    bool isCheckingTargets() const;
 
     // Copies Resultat.FIC and Resultat.ndx of the directory to
-    // Resultat-old.FIC and Resultat-old.ndx.
+    // Resultat-old.FIC and Resultat-old.ndx, then into the history of table
+    // copies (a failure there is only a diagnostic line: the backups stand).
     static BackupFailure backUpTable(const QString &directory);
 
     // Writes the two statements of every usable line, whole or not at all.
@@ -79,15 +120,26 @@ public:
     // follows.
     void runScript(const QString &directory, const QString &scriptPath);
     bool isRunning() const;
+    // The last line the script helper wrote on its error output.
+    QString lastErrorLine() const { return errorLine; }
 
 signals:
+    void targetsChecked(const ScoreUpdateJob::Targets &targets);
     // The helper's end, passed on unchanged.
     void scriptFinished(int exitCode, QProcess::ExitStatus exitStatus);
     // The helper program could not be started.
     void launchFailed(const QString &program);
 
 private:
+    void answerTargets(const Targets &targets);
+
     QPointer<SQLScript> current;
+    QPointer<WDRequest> targetQuery;
+    QString errorLine;
+    WorkLock workLock;
+    WorkLock resultarcLock;
 };
+
+Q_DECLARE_METATYPE(ScoreUpdateJob::Targets)
 
 #endif // SCOREUPDATEJOB_H

@@ -15,7 +15,11 @@ namespace {
 
 QChar resultLineSeparator(const QString &line)
 {
-    return line.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
+    if (line.contains(QLatin1Char(';')))
+        return QLatin1Char(';');
+    if (line.contains(QLatin1Char(',')))
+        return QLatin1Char(',');
+    return QLatin1Char('\t');
 }
 
 // Appends the number as QString::number() writes it (decimal, "-" before a
@@ -91,6 +95,8 @@ QString resultLineDiagnostic(ResultLineError error)
         return QStringLiteral("Error while parsing score3");
     case ResultLineError::Score4:
         return QStringLiteral("Error while parsing score4");
+    case ResultLineError::UnknownTarget:
+        return QStringLiteral("Unknown target");
     }
     return QString();
 }
@@ -116,8 +122,45 @@ QString resultLineBoxText(ResultLineError error)
         return QStringLiteral("score3 illisible: ");
     case ResultLineError::Score4:
         return QStringLiteral("score4 illisible: ");
+    case ResultLineError::UnknownTarget:
+        return QStringLiteral("Cible inconnue dans Result'arc: ");
     }
     return QString();
+}
+
+QStringList splitResultsText(const QString &text)
+{
+    QStringList lines;
+    int start = 0;
+    const int size = text.size();
+    for (int i = 0; i <= size; ++i) {
+        const bool end = i == size || text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r');
+        if (!end)
+            continue;
+        const QString line = text.mid(start, i - start).trimmed();
+        if (!line.isEmpty())
+            lines.append(line);
+        if (i + 1 < size && text.at(i) == QLatin1Char('\r') && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+QString shownText(const QString &text)
+{
+    int limit = 200;
+    if (text.size() <= limit)
+        return text;
+    if (text.at(limit - 1).isHighSurrogate())
+        --limit; // never half a character
+    return text.left(limit) + QChar(0x2026);
+}
+
+QString lastNonEmptyLine(const QString &text)
+{
+    const QStringList lines = splitResultsText(text);
+    return lines.isEmpty() ? QString() : lines.last();
 }
 
 // The statements are put together piece by piece rather than through

@@ -12,7 +12,8 @@
 // digits and one leading sign are accepted, anything else is refused.
 bool readIntegerField(const QString &field, int *value);
 
-// Splits a result line at ";" when it holds one, otherwise at ",".
+// Splits a result line at ";" when it holds one, otherwise at "," when it
+// holds one, otherwise at tabs (a spreadsheet's tab-separated text export).
 // Empty fields count as fields.
 QStringList splitResultLine(const QString &line);
 
@@ -39,7 +40,8 @@ enum class ResultLineError {
     Score1,
     Score2,
     Score3,
-    Score4
+    Score4,
+    UnknownTarget // readable, but its target is not in Result'arc
 };
 
 // Reads the first seven fields of a result line; later fields are ignored.
@@ -48,6 +50,17 @@ ResultLineError parseResultLine(const QString &line, ScoreRecord *record);
 // The developer diagnostic and the start of the user's box text for an error.
 QString resultLineDiagnostic(ResultLineError error);
 QString resultLineBoxText(ResultLineError error);
+
+// Splits a results file's text into lines: LF, CR LF and a lone CR (a
+// spreadsheet's "Macintosh" export) each end a line. Each line is stripped of
+// surrounding blanks; lines then empty are left out.
+QStringList splitResultsText(const QString &text);
+
+// File content as a box shows it: at most 200 characters, then "…".
+QString shownText(const QString &text);
+
+// The last line holding more than blanks, stripped, or an empty string.
+QString lastNonEmptyLine(const QString &text);
 
 // The two statements of one result, in the order they are written.
 QString deleteStatement(const ScoreRecord &record);

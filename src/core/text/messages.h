@@ -1,0 +1,21 @@
+#ifndef MESSAGES_H
+#define MESSAGES_H
+
+#include <QProcess>
+#include <QString>
+
+// Texts that tell the user what a job did, shared by every front-end.
+
+// "N scores écrits." or "N scores écrits, M lignes laissées de côté.",
+// with the singular for one.
+QString scoreCountText(int written, int leftOut);
+
+// "N archers enregistrés." ("1 archer enregistré.").
+QString archerCountText(int archers);
+
+// How a helper program ended: "Code de sortie : N", or "Le programme s'est
+// arrêté brutalement." after a crash, then on a line of its own the last
+// line the helper wrote on its error output, if any (cut as a box shows it).
+QString helperEndText(int exitCode, QProcess::ExitStatus exitStatus, const QString &errorLine);
+
+#endif // MESSAGES_H
