@@ -32,6 +32,7 @@ ini_value() {
 }
 
 export XDG_CONFIG_HOME=$demo/config
+export XDG_DATA_HOME=$demo/data
 mkdir -p "$XDG_CONFIG_HOME/ZELKOR"
 {
     echo "[General]"
