@@ -3,8 +3,8 @@
 # program, the stand-in helpers and resultarc-demo; the tests are left to the
 # test command), lays out a fresh demo Result'arc installation in
 # build/demo/resultarc and starts the wizard on it. The wizard's settings live
-# in build/demo/config, never in the user's own; zelkor.sql and output.csv
-# land in build/demo.
+# in build/demo/config and its history of backups in build/demo/data, never
+# in the user's own; zelkor.sql and output.csv land in build/demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
