@@ -1,5 +1,6 @@
 #include "clitext.h"
 
+#include "messages.h"
 #include "scoreline.h"
 
 QString countOf(int count, const QString &singular, const QString &plural)
@@ -9,8 +10,10 @@ QString countOf(int count, const QString &singular, const QString &plural)
 
 QString archersSavedText(int count, const QString &fileName)
 {
-    return countOf(count, QStringLiteral("archer enregistré"), QStringLiteral("archers enregistrés"))
-        + QStringLiteral(" dans ") + fileName;
+    // The dialog's count, its full stop giving way to the file's name.
+    QString text = archerCountText(count);
+    text.chop(1);
+    return text + QStringLiteral(" dans ") + fileName;
 }
 
 QString refusedLineText(const ScoreUpdateJob::Line &line)
@@ -30,10 +33,14 @@ QString checkSummaryText(int usable, int refused)
         + QStringLiteral(", ") + leftOut(refused) + QLatin1Char('.');
 }
 
-QString updateSummaryText(int written, int refused)
+QString workFolderUnwritableText(const QString &folder)
 {
-    const QString scores = countOf(written, QStringLiteral("score écrit"), QStringLiteral("scores écrits"));
-    if (refused == 0)
-        return scores + QLatin1Char('.');
-    return scores + QStringLiteral(", ") + leftOut(refused) + QLatin1Char('.');
+    return QStringLiteral("Ostrel ne peut pas écrire dans le dossier de travail ") + folder
+        + QStringLiteral(". Lancez Ostrel depuis un dossier où vous pouvez écrire (vos Documents, par exemple).");
+}
+
+QString folderBusyText(const QString &folder)
+{
+    return QStringLiteral("Une autre fenêtre d'Ostrel utilise le dossier ") + folder
+        + QStringLiteral(". Attendez qu'elle ait fini, puis recommencez.");
 }

@@ -10,7 +10,8 @@
 // "1 archer", "12 archers": French puts 0 and 1 in the singular.
 QString countOf(int count, const QString &singular, const QString &plural);
 
-// What the export says once the file is written.
+// What the export says once the file is written: the dialog's count, and
+// where.
 QString archersSavedText(int count, const QString &fileName);
 
 // The report of one refused result line: "ligne N : " and the reason the
@@ -20,7 +21,10 @@ QString refusedLineText(const ScoreUpdateJob::Line &line);
 // The last line of check: what an update would write and leave out.
 QString checkSummaryText(int usable, int refused);
 
-// The last line of update: what was written and left out.
-QString updateSummaryText(int written, int refused);
+// The dialog's words when the working folder takes no work file.
+QString workFolderUnwritableText(const QString &folder);
+
+// The dialog's words when another running copy holds the folder.
+QString folderBusyText(const QString &folder);
 
 #endif // CLITEXT_H

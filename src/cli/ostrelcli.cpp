@@ -4,9 +4,11 @@
 #include "clitext.h"
 #include "entryexportjob.h"
 #include "entryquery.h"
+#include "messages.h"
 #include "resultarcdirectory.h"
 #include "sqlscript.h"
 #include "tablerestore.h"
+#include "worklock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <QFile>
 #include <QSettings>
 
-#include <algorithm>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -33,8 +34,9 @@ const char description[] =
     "                          enregistre les archers engagés sur ce départ (1 à 29)\n"
     "                          pour ZELKOR ; par défaut dans resultarc-export.csv,\n"
     "                          « --output - » : sur la sortie standard\n"
-    "  check RESULTATS         vérifie un fichier de résultats de ZELKOR sans rien\n"
-    "                          changer : lignes refusées, puis le compte\n"
+    "  check RESULTATS         vérifie un fichier de résultats de ZELKOR, et ses\n"
+    "                          cibles dans Result'arc, sans rien changer : lignes\n"
+    "                          refusées, puis le compte\n"
     "  update RESULTATS        met à jour les scores dans Result'arc, après une copie\n"
     "                          de la table Resultat\n"
     "  backups                 les sauvegardes de la table Resultat, la plus récente\n"
@@ -48,10 +50,12 @@ const char description[] =
     "Codes de sortie :\n"
     "  0   terminé (check : toutes les lignes sont utilisables)\n"
     "  1   des lignes seraient laissées de côté (check)\n"
-    "  2   rien à faire : aucune ligne utilisable, aucun archer sur le départ\n"
+    "  2   rien à faire : aucune ligne utilisable, aucune cible connue de\n"
+    "      Result'arc, aucun archer sur le départ\n"
     "  3   le dossier de Result'arc, un fichier lu ou une sauvegarde ne va pas\n"
     "  4   un programme d'accès à Result'arc a échoué ou n'a pas pu être lancé\n"
-    "  5   un fichier n'a pas pu être écrit\n"
+    "  5   un fichier n'a pas pu être écrit, ou le dossier de travail ne le permet pas\n"
+    "  6   une autre fenêtre d'Ostrel utilise le dossier : rien n'a été changé\n"
     "  64  commande ou options incorrectes";
 
 // Waits on a local event loop for the signal that ends a helper's run.
@@ -219,25 +223,33 @@ QString OstrelCli::checkDirectory()
     return checked.directory();
 }
 
-int OstrelCli::listCompetitions()
+int OstrelCli::query(const std::function<EntryExportJob::StartFailure(EntryExportJob &)> &start,
+                     const QString &failedText, QStringList *rows)
 {
-    const QString dir = checkDirectory();
-    if (dir.isEmpty())
-        return BadInput;
-
     EntryExportJob job;
     HelperWait wait;
     EntryExportJob::Answer answer;
     QString unstarted;
-    connect(&job, &EntryExportJob::competitionsAnswered, this, [&](const EntryExportJob::Answer &given) {
+    const auto answered = [&](const EntryExportJob::Answer &given) {
         answer = given;
         wait.finish();
-    });
+    };
+    connect(&job, &EntryExportJob::competitionsAnswered, this, answered);
+    connect(&job, &EntryExportJob::archersAnswered, this, answered);
     connect(&job, &EntryExportJob::launchFailed, this, [&](const QString &program) {
         unstarted = program;
         wait.finish();
     });
-    job.requestCompetitions(dir);
+    switch (start(job)) {
+    case EntryExportJob::StartFailure::WorkFolderUnwritable:
+        tell(workFolderUnwritableText(WorkLock::workingFolder()));
+        return WriteFailed;
+    case EntryExportJob::StartFailure::WorkFolderBusy:
+        tell(folderBusyText(WorkLock::workingFolder()));
+        return Busy;
+    case EntryExportJob::StartFailure::None:
+        break;
+    }
     wait.until(job.isRunning());
 
     if (!wait.isOver() || !unstarted.isEmpty()) {
@@ -245,12 +257,31 @@ int OstrelCli::listCompetitions()
             + (unstarted.isEmpty() ? WDRequest::programPath() : unstarted));
         return HelperFailed;
     }
+    // A failed query is no answer at all, not an empty list.
     if (answer.failed) {
-        tell(QStringLiteral("La liste des compétitions n'a pas pu être lue dans Result'arc."));
+        tell(answer.helperEnded
+                 ? failedText + QLatin1Char('\n') + helperEndText(answer.exitCode, answer.exitStatus, answer.errorLine)
+                 : failedText);
         return HelperFailed;
     }
+    *rows = answer.rows;
+    return Done;
+}
+
+int OstrelCli::listCompetitions()
+{
+    const QString dir = checkDirectory();
+    if (dir.isEmpty())
+        return BadInput;
+
+    QStringList rows;
+    const int status =
+        query([&dir](EntryExportJob &job) { return job.requestCompetitions(dir); },
+              QStringLiteral("La liste des compétitions n'a pas pu être lue dans Result'arc."), &rows);
+    if (status != Done)
+        return status;
     int listed = 0;
-    for (const QString &row : qAsConst(answer.rows)) {
+    for (const QString &row : qAsConst(rows)) {
         const QString label = competitionLabel(row);
         int identifier = 0;
         if (label.isNull() || !competitionIdentifier(row, &identifier))
@@ -271,32 +302,13 @@ int OstrelCli::exportEntries(int competition, int shoot, const QString &output)
     if (dir.isEmpty())
         return BadInput;
 
-    EntryExportJob job;
-    HelperWait wait;
-    EntryExportJob::Answer answer;
-    QString unstarted;
-    connect(&job, &EntryExportJob::archersAnswered, this, [&](const EntryExportJob::Answer &given) {
-        answer = given;
-        wait.finish();
-    });
-    connect(&job, &EntryExportJob::launchFailed, this, [&](const QString &program) {
-        unstarted = program;
-        wait.finish();
-    });
-    job.requestArchers(dir, competition, shoot);
-    wait.until(job.isRunning());
-
-    if (!wait.isOver() || !unstarted.isEmpty()) {
-        tell(QStringLiteral("Impossible de lancer le programme ")
-            + (unstarted.isEmpty() ? WDRequest::programPath() : unstarted));
-        return HelperFailed;
-    }
-    // A failed query is no answer at all, not a shoot without archers.
-    if (answer.failed) {
-        tell(QStringLiteral("La liste des archers n'a pas pu être lue dans Result'arc."));
-        return HelperFailed;
-    }
-    if (answer.rows.isEmpty()) {
+    QStringList rows;
+    const int status = query(
+        [&](EntryExportJob &job) { return job.requestArchers(dir, competition, shoot); },
+        QStringLiteral("La liste des archers n'a pas pu être lue dans Result'arc."), &rows);
+    if (status != Done)
+        return status;
+    if (rows.isEmpty()) {
         tell(QStringLiteral("Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit."));
         return NothingToDo;
     }
@@ -310,17 +322,17 @@ int OstrelCli::exportEntries(int competition, int shoot, const QString &output)
 #endif
         QFile standardOutput;
         const bool written = standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Text)
-            && EntryExportJob::writeExport(&standardOutput, answer.rows) && standardOutput.flush();
+            && EntryExportJob::writeExport(&standardOutput, rows) && standardOutput.flush();
         if (!written) {
             tell(QStringLiteral("Erreur durant l'écriture de la sortie standard"));
             return WriteFailed;
         }
-        tell(countOf(answer.rows.size(), QStringLiteral("archer écrit"), QStringLiteral("archers écrits"))
+        tell(countOf(rows.size(), QStringLiteral("archer écrit"), QStringLiteral("archers écrits"))
             + QStringLiteral(" sur la sortie standard"));
         return Done;
     }
 
-    switch (EntryExportJob::saveExport(output, answer.rows)) {
+    switch (EntryExportJob::saveExport(output, rows)) {
     case EntryExportJob::SaveFailure::Open:
         tell(QStringLiteral("Erreur durant l'ouverture de ") + output);
         return WriteFailed;
@@ -330,7 +342,7 @@ int OstrelCli::exportEntries(int competition, int shoot, const QString &output)
     case EntryExportJob::SaveFailure::None:
         break;
     }
-    out << archersSavedText(answer.rows.size(), output) << '\n';
+    out << archersSavedText(rows.size(), output) << '\n';
     return Done;
 }
 
@@ -357,13 +369,70 @@ void OstrelCli::reportRefused(const QVector<ScoreUpdateJob::Line> &refused)
         out << refusedLineText(line) << '\n';
 }
 
+int OstrelCli::checkTargets(ScoreUpdateJob &job, const QString &dir, QVector<ScoreUpdateJob::Line> *lines)
+{
+    switch (job.lockWorkFolder()) {
+    case ScoreUpdateJob::LockFailure::WorkFolderUnwritable:
+        tell(workFolderUnwritableText(WorkLock::workingFolder()));
+        return WriteFailed;
+    case ScoreUpdateJob::LockFailure::Busy:
+        tell(folderBusyText(WorkLock::workingFolder()));
+        return Busy;
+    case ScoreUpdateJob::LockFailure::None:
+        break;
+    }
+
+    // The answer always comes from the event loop.
+    HelperWait wait;
+    ScoreUpdateJob::Targets targets;
+    const QMetaObject::Connection answered =
+        connect(&job, &ScoreUpdateJob::targetsChecked, this, [&](const ScoreUpdateJob::Targets &given) {
+            targets = given;
+            wait.finish();
+        });
+    job.checkTargets(dir);
+    wait.until(true);
+    disconnect(answered);
+
+    if (!targets.checked) {
+        tell(QStringLiteral("Les cibles de Result'arc n'ont pas pu être lues : les lignes ne sont pas "
+                            "comparées aux cibles connues."));
+        return Done;
+    }
+    ScoreUpdateJob::markUnknownTargets(lines, targets.known);
+    if (ScoreUpdateJob::usableCount(*lines) == 0) {
+        job.releaseLocks();
+        return NothingToDo;
+    }
+    return Done;
+}
+
+// The message when every readable line names a target Result'arc does not know.
+static QString unknownTargetsText()
+{
+    return QStringLiteral("Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "
+                          "Ce fichier vient peut-être d'une autre compétition.");
+}
+
 int OstrelCli::checkResults(const QString &fileName)
 {
     QVector<ScoreUpdateJob::Line> lines;
     if (!readResults(fileName, &lines))
         return BadInput;
-    if (checkDirectory().isEmpty())
+    const QString dir = checkDirectory();
+    if (dir.isEmpty())
         return BadInput;
+
+    // The update's own steps up to its backup: the target query writes its
+    // work file in the working folder, nothing else is touched.
+    int status = Done;
+    if (ScoreUpdateJob::usableCount(lines) > 0) {
+        ScoreUpdateJob job;
+        status = checkTargets(job, dir, &lines);
+        job.releaseLocks();
+        if (status != Done && status != NothingToDo)
+            return status;
+    }
 
     QVector<ScoreUpdateJob::Line> refused;
     for (const ScoreUpdateJob::Line &line : qAsConst(lines)) {
@@ -373,6 +442,8 @@ int OstrelCli::checkResults(const QString &fileName)
     reportRefused(refused);
     const int usable = lines.size() - refused.size();
     out << checkSummaryText(usable, refused.size()) << '\n';
+    if (status == NothingToDo)
+        tell(unknownTargetsText());
     if (usable == 0)
         return NothingToDo;
     return refused.isEmpty() ? Done : LinesRefused;
@@ -389,36 +460,54 @@ int OstrelCli::updateScores(const QString &fileName)
 
     // With nothing to write, the update stops before its backup, which
     // would otherwise replace the last one for nothing.
-    if (std::none_of(lines.cbegin(), lines.cend(),
-                     [](const ScoreUpdateJob::Line &line) { return line.error == ResultLineError::None; })) {
+    if (ScoreUpdateJob::usableCount(lines) == 0) {
         reportRefused(lines);
         tell(QStringLiteral("Aucune ligne utilisable : rien n'a été changé dans Result'arc."));
         return NothingToDo;
     }
 
+    // The job's locks go when the script helper ends, or with the job.
+    ScoreUpdateJob job;
+    const int targetStatus = checkTargets(job, dir, &lines);
+    if (targetStatus == NothingToDo) {
+        reportRefused(lines);
+        tell(unknownTargetsText());
+        return NothingToDo;
+    }
+    if (targetStatus != Done)
+        return targetStatus;
+    if (!job.lockResultarc(dir)) {
+        job.releaseLocks();
+        tell(folderBusyText(dir));
+        return Busy;
+    }
+
     switch (ScoreUpdateJob::backUpTable(dir)) {
     case ScoreUpdateJob::BackupFailure::DataMissing:
+        job.releaseLocks();
         tell(QStringLiteral("Impossible de copier le fichier Resultat.FIC : il n'est pas dans ") + dir);
         return BadInput;
     case ScoreUpdateJob::BackupFailure::DataCopy:
+        job.releaseLocks();
         tell(QStringLiteral("Impossible de copier le fichier Resultat.FIC"));
         return WriteFailed;
     case ScoreUpdateJob::BackupFailure::IndexCopy:
+        job.releaseLocks();
         tell(QStringLiteral("Impossible de copier le fichier Resultat.ndx"));
         return WriteFailed;
     case ScoreUpdateJob::BackupFailure::None:
         break;
     }
 
-    const QString scriptName = QDir::currentPath() + QStringLiteral("/zelkor.sql");
+    const QString scriptName = WorkLock::workingFolder() + QStringLiteral("/zelkor.sql");
     const ScoreUpdateJob::Script script = ScoreUpdateJob::writeScript(scriptName, lines);
     if (script.failure != ScoreUpdateJob::ScriptFailure::None) {
+        job.releaseLocks();
         tell(QStringLiteral("Impossible de créer le fichier ") + scriptName);
         return WriteFailed;
     }
     reportRefused(script.refused);
 
-    ScoreUpdateJob job;
     HelperWait wait;
     int exitCode = 0;
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
@@ -441,15 +530,12 @@ int OstrelCli::updateScores(const QString &fileName)
         return HelperFailed;
     }
     if (exitCode != 0 || exitStatus == QProcess::CrashExit) {
-        tell(QStringLiteral("Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour. ")
-            + (exitStatus == QProcess::CrashExit
-                    ? QStringLiteral("(SQLScript.exe s'est arrêté brutalement)")
-                    : QStringLiteral("(SQLScript.exe a rendu le code ") + QString::number(exitCode)
-                        + QLatin1Char(')')));
+        tell(QStringLiteral("Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.\n")
+            + helperEndText(exitCode, exitStatus, job.lastErrorLine()));
         return HelperFailed;
     }
     out << QStringLiteral("Les scores ont été mis à jour dans Result'arc.") << '\n'
-        << updateSummaryText(script.written, script.refused.size()) << '\n';
+        << scoreCountText(script.written, script.refused.size()) << '\n';
     return Done;
 }
 
@@ -496,6 +582,14 @@ int OstrelCli::restoreTable(const QString &entryName, bool force)
     }
     const QString source = entry.name.isEmpty() ? QStringLiteral("Resultat-old.FIC et Resultat-old.ndx")
                                                 : QStringLiteral("la sauvegarde ") + entry.name;
+
+    // Never while an update works on this table. Where no lock file can be
+    // made, the swap itself says what it cannot do.
+    WorkLock lock;
+    if (lock.lock(dir) == WorkLock::Result::Busy) {
+        tell(folderBusyText(dir));
+        return Busy;
+    }
 
     out << QStringLiteral("Fermez Result'arc avant de continuer : la table Resultat de ") << dir
         << QStringLiteral(" va être remplacée par ") << source << '.' << '\n';

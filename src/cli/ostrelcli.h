@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+
+#include "entryexportjob.h"
 #include "scoreupdatejob.h"
 
 // The command line: the jobs of the dialog run from a console, with the
@@ -25,6 +28,7 @@ public:
         BadInput = 3,   // the Result'arc directory, an input file or a backup is wrong
         HelperFailed = 4,
         WriteFailed = 5,
+        Busy = 6,       // another running copy works in the folder: nothing was done
         Usage = 64,
     };
 
@@ -52,6 +56,15 @@ private:
     // Reads and judges a results file; false once a failure has been told.
     bool readResults(const QString &fileName, QVector<ScoreUpdateJob::Line> *lines);
     void reportRefused(const QVector<ScoreUpdateJob::Line> &refused);
+    // Takes the working folder for the job and has Result'arc say which
+    // targets it knows, then refuses the lines of the others. Gives Done, or
+    // the status once the failure has been told; the job then holds no lock.
+    int checkTargets(ScoreUpdateJob &job, const QString &dir, QVector<ScoreUpdateJob::Line> *lines);
+    // Starts one query of the export and waits for its rows. Gives Done, or
+    // the status once the failure has been told: failedText first when the
+    // query ran and failed.
+    int query(const std::function<EntryExportJob::StartFailure(EntryExportJob &)> &start,
+              const QString &failedText, QStringList *rows);
 
     QTextStream &out;
     QTextStream &err;

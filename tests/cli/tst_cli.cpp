@@ -323,21 +323,40 @@ void tst_Cli::checkChangesNothing_data()
     QTest::addColumn<QByteArray>("results"); // "demo": the demo's own file
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("stderrHas"); // empty: nothing on standard error
 
     QTest::newRow("the demo's results") << QByteArray("demo") << 0
-                                        << "39 scores à écrire, 0 ligne laissée de côté.\n";
+                                        << "39 scores à écrire, 0 ligne laissée de côté.\n" << "";
     QTest::newRow("one line refused")
         << QByteArray("12;30;5;90;88;91;87\n\n   \n1;2;3\n") << 1
-        << "ligne 2 : Trop peu de valeurs: 1;2;3\n1 score à écrire, 1 ligne laissée de côté.\n";
+        << "ligne 2 : Trop peu de valeurs: 1;2;3\n1 score à écrire, 1 ligne laissée de côté.\n" << "";
     QTest::newRow("byte-order mark, CR LF, commas")
         << QByteArray("\xEF\xBB\xBF" "12;30;5;90;88;91;87\r\n13,1,1,1,1,1,1\r\n14;x;0;0;0;0;0\r\n") << 1
-        << "ligne 3 : nb10 illisible: 14;x;0;0;0;0;0\n2 scores à écrire, 1 ligne laissée de côté.\n";
+        << "ligne 3 : nb10 illisible: 14;x;0;0;0;0;0\n2 scores à écrire, 1 ligne laissée de côté.\n" << "";
+    QTest::newRow("tabs") << QByteArray("12\t30\t5\t90\t88\t91\t87\n13\t1\t1\t1\t1\t1\t1\n") << 0
+                          << "2 scores à écrire, 0 ligne laissée de côté.\n" << "";
+    // A spreadsheet's "Macintosh" text: lone CRs end the lines.
+    QTest::newRow("CR only, one target unknown")
+        << QByteArray("12;30;5;90;88;91;87\r900001;1;1;1;1;1;1\r13;1;1;1;1;1;1\r") << 1
+        << "ligne 2 : Cible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n"
+           "2 scores à écrire, 1 ligne laissée de côté.\n"
+        << "";
+    QTest::newRow("every target unknown")
+        << QByteArray("900001;30;5;90;88;91;87\n900002;1;1;1;1;1;1\nfin\n") << 2
+        << "ligne 1 : Cible inconnue dans Result'arc: 900001;30;5;90;88;91;87\n"
+           "ligne 2 : Cible inconnue dans Result'arc: 900002;1;1;1;1;1;1\n"
+           "ligne 3 : Trop peu de valeurs: fin\n"
+           "0 score à écrire, 3 lignes laissées de côté.\n"
+        << "Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "
+           "Ce fichier vient peut-être d'une autre compétition.\n";
     QTest::newRow("nothing usable") << QByteArray("IDCibles;nb10;nb9;s1;s2;s3;s4\nfin\n") << 2
                                     << "ligne 1 : Id illisible: IDCibles;nb10;nb9;s1;s2;s3;s4\n"
                                        "ligne 2 : Trop peu de valeurs: fin\n"
-                                       "0 score à écrire, 2 lignes laissées de côté.\n";
-    QTest::newRow("empty file") << QByteArray("") << 2 << "0 score à écrire, 0 ligne laissée de côté.\n";
-    QTest::newRow("no such file") << QByteArray() << 3 << "";
+                                       "0 score à écrire, 2 lignes laissées de côté.\n"
+                                    << "";
+    QTest::newRow("empty file") << QByteArray("") << 2 << "0 score à écrire, 0 ligne laissée de côté.\n"
+                                << "";
+    QTest::newRow("no such file") << QByteArray() << 3 << "" << "Fichier des résultats introuvable : ";
 }
 
 // A dry run: the report, and not one byte changed in Result'arc or the history.
@@ -346,6 +365,7 @@ void tst_Cli::checkChangesNothing()
     QFETCH(QByteArray, results);
     QFETCH(int, exitCode);
     QFETCH(QString, report);
+    QFETCH(QString, stderrHas);
 
     QString file = work + "/résultats ZELKOR.csv";
     if (results == "demo")
@@ -359,8 +379,10 @@ void tst_Cli::checkChangesNothing()
     RUN_CLI(run, {"--resultarc", demo->resultarc, "check", file}, work);
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QString::fromUtf8(run.out), report);
-    if (exitCode == 3)
-        QVERIFY2(run.err.contains("Fichier des résultats introuvable : "), qPrintable(describe(run)));
+    if (stderrHas.isEmpty())
+        QVERIFY2(run.err.isEmpty(), qPrintable(describe(run)));
+    else
+        QVERIFY2(QString::fromUtf8(run.err).contains(stderrHas), qPrintable(describe(run)));
     QCOMPARE(folderSnapshot(demo->resultarc), resultarcBefore);
     QCOMPARE(folderSnapshot(BackupHistory::folder()), historyBefore);
     QVERIFY(!QFile::exists(work + "/zelkor.sql"));
@@ -383,15 +405,26 @@ void tst_Cli::update_data()
         << "ligne 2 : Trop peu de valeurs: 65;1;1;1;1\nLes scores ont été mis à jour dans Result'arc.\n"
            "1 score écrit, 1 ligne laissée de côté.\n"
         << "";
+    QTest::newRow("one target unknown")
+        << QByteArray("65;30;5;90;88;91;87\n900001;1;1;1;1;1;1\n") << QByteArray("65;30;5;90;88;91;87") << "" << 0
+        << "ligne 2 : Cible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n"
+           "Les scores ont été mis à jour dans Result'arc.\n1 score écrit, 1 ligne laissée de côté.\n"
+        << "";
     // Nothing to write: not even the backup is made.
+    QTest::newRow("every target unknown")
+        << QByteArray("900001;1;1;1;1;1;1\n900002,2,2,2,2,2,2\n") << QByteArray() << "" << 2
+        << "ligne 1 : Cible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n"
+           "ligne 2 : Cible inconnue dans Result'arc: 900002,2,2,2,2,2,2\n"
+        << "Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé.";
     QTest::newRow("nothing usable") << QByteArray("65;1;1;1;1\n") << QByteArray() << "" << 2
                                     << "ligne 1 : Trop peu de valeurs: 65;1;1;1;1\n"
                                     << "Aucune ligne utilisable : rien n'a été changé dans Result'arc.";
     // The helper refuses a table whose index does not match it.
     QTest::newRow("script helper fails") << QByteArray("demo") << QByteArray() << "index damaged" << 4 << ""
-                                         << "(SQLScript.exe a rendu le code 3)";
+                                         << "Tous les scores n'ont pas pu être mis à jour.\nCode de sortie : 3\n"
+                                            "SQLScript : table Resultat incohérente";
     QTest::newRow("working folder read-only") << QByteArray("demo") << QByteArray() << "working folder read-only" << 5 << ""
-                                              << "zelkor.sql";
+                                              << "Ostrel ne peut pas écrire dans le dossier de travail ";
     QTest::newRow("no Resultat.FIC") << QByteArray("demo") << QByteArray() << "no table" << 3 << ""
                                      << "Impossible de copier le fichier Resultat.FIC";
 }
@@ -433,9 +466,12 @@ void tst_Cli::update()
     QCOMPARE(QString::fromUtf8(run.out), stdoutIs);
     QVERIFY2(QString::fromUtf8(run.err).contains(stderrHas), qPrintable(describe(run)));
 
+    // One copy in the history for each backup made, whatever came after.
+    const bool backedUp = exitCode == 0 || fault == "index damaged";
+    QCOMPARE(BackupHistory::entries().size(), backedUp ? 1 : 0);
     if (exitCode != 0) {
         QCOMPARE(tablePair(*demo), pairAtStart);
-        if (exitCode == 2)
+        if (!backedUp)
             QCOMPARE(folderSnapshot(demo->resultarc), resultarcAtStart);
         return;
     }
