@@ -10,6 +10,7 @@
 #include "permissionsguard.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +85,8 @@ private slots:
     void checkChangesNothing();
     void update_data();
     void update();
+    void folderUnavailable_data();
+    void folderUnavailable();
     void restoreUndoesUpdateAndItself();
     void restoreRefusals_data();
     void restoreRefusals();
@@ -291,31 +294,41 @@ void tst_Cli::exportsAsTheDialog()
 void tst_Cli::exportRefusals_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("damaged"); // an index the query helper refuses
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // %1: the Result'arc directory
 
-    QTest::newRow("shoot without archers") << QStringList{"--competition", "2", "--depart", "29"} << 2
+    QTest::newRow("shoot without archers") << QStringList{"--competition", "2", "--depart", "29"} << false << 2
                                            << "Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit.\n";
-    QTest::newRow("no such competition") << QStringList{"--competition", "99", "--depart", "1"} << 2
+    QTest::newRow("no such competition") << QStringList{"--competition", "99", "--depart", "1"} << false << 2
                                          << "Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit.\n";
     QTest::newRow("output folder missing")
-        << QStringList{"--competition", "2", "--depart", "1", "--output", "nulle part/export.csv"} << 5
+        << QStringList{"--competition", "2", "--depart", "1", "--output", "nulle part/export.csv"} << false << 5
         << "Erreur durant l'ouverture de nulle part/export.csv\n";
+    // How the helper ended, and its last word.
+    QTest::newRow("query helper fails")
+        << QStringList{"--competition", "2", "--depart", "1"} << true << 4
+        << "La liste des archers n'a pas pu être lue dans Result'arc.\nCode de sortie : 3\n"
+           "SQLSelect : table Engagement incohérente : index %1/Engagement.ndx endommagé\n";
 }
 
 // No file at all rather than an empty or partial one.
 void tst_Cli::exportRefusals()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, damaged);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
 
+    if (damaged)
+        QVERIFY(writeFile(demo->file("Engagement.ndx"), "RESULTARC-NDX 1\ntable Engagement\nsize 1\nsha256 0\n"));
     RUN_CLI(run, QStringList{"--resultarc", demo->resultarc, "export"} + arguments, work);
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(QString::fromUtf8(run.err), message);
+    QCOMPARE(QString::fromUtf8(run.err), message.replace("%1", QFileInfo(demo->resultarc).canonicalFilePath()));
     QVERIFY(run.out.isEmpty());
-    // Only the query helper's work file.
-    QCOMPARE(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"output.csv"});
+    // At most the query helper's work file.
+    QCOMPARE(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             damaged ? QStringList() : QStringList{"output.csv"});
 }
 
 void tst_Cli::checkChangesNothing_data()
@@ -481,6 +494,66 @@ void tst_Cli::update()
     QCOMPARE(readFile(demo->file("Resultat-old.FIC")) + "|" + readFile(demo->file("Resultat-old.ndx")),
              pairBefore);
     QVERIFY(QFile::exists(work + "/zelkor.sql"));
+}
+
+void tst_Cli::folderUnavailable_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // RESULTS: the demo's results
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList check{"check", "RESULTS"};
+    const QStringList update{"update", "RESULTS"};
+    const QStringList exportShoot{"export", "--competition", "2", "--depart", "1"};
+    QTest::newRow("competitions, working folder read-only") << QStringList{"competitions"} << "work read-only" << 5;
+    QTest::newRow("export, working folder read-only") << exportShoot << "work read-only" << 5;
+    QTest::newRow("check, working folder read-only") << check << "work read-only" << 5;
+    QTest::newRow("update, working folder read-only") << update << "work read-only" << 5;
+    QTest::newRow("competitions, working folder in use") << QStringList{"competitions"} << "work held" << 6;
+    QTest::newRow("export, working folder in use") << exportShoot << "work held" << 6;
+    QTest::newRow("check, working folder in use") << check << "work held" << 6;
+    QTest::newRow("update, working folder in use") << update << "work held" << 6;
+    QTest::newRow("update, Result'arc in use") << update << "resultarc held" << 6;
+    QTest::newRow("restore, Result'arc in use") << QStringList{"restore"} << "resultarc held" << 6;
+}
+
+// A folder the job cannot have: the dialog's words, and nothing changed in
+// Result'arc, its backups or the history.
+void tst_Cli::folderUnavailable()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fault);
+    QFETCH(int, exitCode);
+
+    // A pair to restore, unlike the table in place.
+    QVERIFY(writeFile(demo->file("Resultat-old.FIC"), "another table"));
+    QVERIFY(QFile::copy(demo->file("Resultat.ndx"), demo->file("Resultat-old.ndx")));
+    arguments.replaceInStrings("RESULTS", demo->results);
+    const QString folder = QFileInfo(fault.startsWith("work") ? work : demo->resultarc).canonicalFilePath();
+    // This process counts as another running copy.
+    QLockFile held(folder + "/ostrel.lck");
+    QScopedPointer<PermissionsGuard> guard;
+    if (fault.endsWith("held")) {
+        QVERIFY(held.tryLock(0));
+    } else {
+        guard.reset(new PermissionsGuard(work, PermissionsGuard::readOnlyFolder()));
+        QVERIFY(guard->isApplied());
+    }
+    const QMap<QString, QByteArray> before = folderSnapshot(demo->resultarc);
+
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + arguments, work);
+    guard.reset();
+    QCOMPARE(run.exitCode, exitCode);
+    const QString message = exitCode == 5
+        ? "Ostrel ne peut pas écrire dans le dossier de travail " + folder
+            + ". Lancez Ostrel depuis un dossier où vous pouvez écrire (vos Documents, par exemple).\n"
+        : "Une autre fenêtre d'Ostrel utilise le dossier " + folder
+            + ". Attendez qu'elle ait fini, puis recommencez.\n";
+    QCOMPARE(QString::fromUtf8(run.err), message);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(folderSnapshot(demo->resultarc), before);
+    QCOMPARE(BackupHistory::entries().size(), 0);
+    QVERIFY(!QFile::exists(work + "/zelkor.sql"));
 }
 
 // update, then restore: the table as it was, byte for byte; restoring the
