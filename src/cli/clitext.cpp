@@ -44,3 +44,9 @@ QString folderBusyText(const QString &folder)
     return QStringLiteral("Une autre fenêtre d'Ostrel utilise le dossier ") + folder
         + QStringLiteral(". Attendez qu'elle ait fini, puis recommencez.");
 }
+
+QString unknownTargetsText()
+{
+    return QStringLiteral("Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "
+                          "Ce fichier vient peut-être d'une autre compétition.");
+}

@@ -27,4 +27,8 @@ QString workFolderUnwritableText(const QString &folder);
 // The dialog's words when another running copy holds the folder.
 QString folderBusyText(const QString &folder);
 
+// The dialog's words when every readable line names a target Result'arc
+// does not know.
+QString unknownTargetsText();
+
 #endif // CLITEXT_H

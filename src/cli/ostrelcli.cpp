@@ -407,13 +407,6 @@ int OstrelCli::checkTargets(ScoreUpdateJob &job, const QString &dir, QVector<Sco
     return Done;
 }
 
-// The message when every readable line names a target Result'arc does not know.
-static QString unknownTargetsText()
-{
-    return QStringLiteral("Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "
-                          "Ce fichier vient peut-être d'une autre compétition.");
-}
-
 int OstrelCli::checkResults(const QString &fileName)
 {
     QVector<ScoreUpdateJob::Line> lines;

@@ -432,10 +432,12 @@ void tst_Cli::update_data()
     QTest::newRow("nothing usable") << QByteArray("65;1;1;1;1\n") << QByteArray() << "" << 2
                                     << "ligne 1 : Trop peu de valeurs: 65;1;1;1;1\n"
                                     << "Aucune ligne utilisable : rien n'a été changé dans Result'arc.";
-    // The helper refuses a table whose index does not match it.
+    // The helpers refuse a table whose index does not match it: the targets
+    // go unchecked, which is told, and the update goes on to its failure.
     QTest::newRow("script helper fails") << QByteArray("demo") << QByteArray() << "index damaged" << 4 << ""
-                                         << "Tous les scores n'ont pas pu être mis à jour.\nCode de sortie : 3\n"
-                                            "SQLScript : table Resultat incohérente";
+                                         << "les lignes ne sont pas comparées aux cibles connues.\n"
+                                            "Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.\n"
+                                            "Code de sortie : 3\nSQLScript : table Resultat incohérente";
     QTest::newRow("working folder read-only") << QByteArray("demo") << QByteArray() << "working folder read-only" << 5 << ""
                                               << "Ostrel ne peut pas écrire dans le dossier de travail ";
     QTest::newRow("no Resultat.FIC") << QByteArray("demo") << QByteArray() << "no table" << 3 << ""
