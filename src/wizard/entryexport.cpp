@@ -40,7 +40,11 @@ void Ostrel::requestCompetitions()
         return;
 
     setBusy(true);
-    const EntryExportJob::StartFailure failure = exportJob.requestCompetitions(dir);
+    queryStarted(exportJob.requestCompetitions(dir));
+}
+
+void Ostrel::queryStarted(EntryExportJob::StartFailure failure)
+{
     currentRequest = exportJob.runner();
     if (failure != EntryExportJob::StartFailure::None)
         reportStartFailure(failure);
@@ -108,12 +112,7 @@ void Ostrel::requestArchers(int competitionId, int shoot)
         return;
 
     setBusy(true);
-    const EntryExportJob::StartFailure failure = exportJob.requestArchers(dir, competitionId, shoot);
-    currentRequest = exportJob.runner();
-    if (failure != EntryExportJob::StartFailure::None)
-        reportStartFailure(failure);
-    else if (!exportJob.isRunning())
-        setBusy(false); // nothing was started, nothing will answer
+    queryStarted(exportJob.requestArchers(dir, competitionId, shoot));
 }
 
 void Ostrel::processSQLArcherResult(const QStringList &rows)

@@ -65,6 +65,7 @@ public slots:
 
 private:
     void requestSelectedCompetition();
+    void queryStarted(EntryExportJob::StartFailure failure);
     void updateScores();
     void scoreTargetsChecked(const ScoreUpdateJob::Targets &targets);
     void endDialog(int status);

@@ -72,12 +72,13 @@ private:
     QString previous;
 };
 
-// The main of a test that needs no display: a QCoreApplication only.
-#define OSTREL_CORE_TEST_MAIN(TestObject) \
+// The main of a test: the application object of the given class, the
+// program's identity, a child scenario when asked, else the tests.
+#define OSTREL_TEST_MAIN_WITH(Application, TestObject) \
     int main(int argc, char *argv[]) \
     { \
         prepareTestEnvironment(argc, argv); \
-        QCoreApplication app(argc, argv); \
+        Application app(argc, argv); \
         QCoreApplication::setOrganizationName(QStringLiteral("ZELKOR")); \
         QCoreApplication::setOrganizationDomain(QStringLiteral("zelkor.fr")); \
         QCoreApplication::setApplicationName(QStringLiteral("Ostrel")); \
@@ -88,5 +89,8 @@ private:
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
     }
+
+// A test that needs no display: a QCoreApplication only.
+#define OSTREL_CORE_TEST_MAIN(TestObject) OSTREL_TEST_MAIN_WITH(QCoreApplication, TestObject)
 
 #endif // CORETESTSUPPORT_H

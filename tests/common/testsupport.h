@@ -5,21 +5,7 @@
 
 #include <QApplication>
 
-#define OSTREL_TEST_MAIN(TestObject) \
-    int main(int argc, char *argv[]) \
-    { \
-        prepareTestEnvironment(argc, argv); \
-        QApplication app(argc, argv); \
-        QApplication::setOrganizationName(QStringLiteral("ZELKOR")); \
-        QApplication::setOrganizationDomain(QStringLiteral("zelkor.fr")); \
-        QApplication::setApplicationName(QStringLiteral("Ostrel")); \
-        int childExit = 0; \
-        if (runChildScenarioIfAsked(argc, argv, &childExit)) \
-            return childExit; \
-        TestObject tc; \
-        QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&tc, argc, argv); \
-    }
+#define OSTREL_TEST_MAIN(TestObject) OSTREL_TEST_MAIN_WITH(QApplication, TestObject)
 
 class ModalAnswerer;
 // In a child scenario: the answerer of the process's boxes and file dialogs.
