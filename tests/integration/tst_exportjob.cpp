@@ -1,5 +1,6 @@
 #include "ostrel.h"
 
+#include "childboxes.h"
 #include "modalanswerer.h"
 #include "testsupport.h"
 
@@ -102,10 +103,10 @@ QSet<QString> targetsOf(const QString &install, const QString &competition, int 
 // The standalone export on the demo installation, which ends the process.
 OSTREL_CHILD_SCENARIO(standaloneDemoExport)
 {
+    reportChildBoxes(qEnvironmentVariable("EXPORT_JOB_REPORT"));
     Ostrel dialog(0, {});
     dialog.show();
-    ModalAnswerer answerer;
-    answerer.answerFileDialog(qEnvironmentVariable("EXPORT_JOB_ANSWER"));
+    childAnswerer()->answerFileDialog(qEnvironmentVariable("EXPORT_JOB_ANSWER"));
     if (!runExport(dialog, true, qEnvironmentVariable("EXPORT_JOB_INSTALL"),
                    qEnvironmentVariable("EXPORT_JOB_COMPETITION"),
                    qEnvironmentVariable("EXPORT_JOB_SHOOT").toInt()))
@@ -188,10 +189,12 @@ void tst_ExportJob::exportsOneShoot()
     QStringList rows;
     if (standalone) {
         const QString answer = work.path() + "/export zelkor.csv";
+        const QString report = work.path() + "/report.json";
         const ChildResult child = runChild(
             "standaloneDemoExport", work.path(),
             {"EXPORT_JOB_INSTALL=" + install, "EXPORT_JOB_COMPETITION=" + competition,
-             "EXPORT_JOB_SHOOT=" + QString::number(shoot), "EXPORT_JOB_ANSWER=" + answer});
+             "EXPORT_JOB_SHOOT=" + QString::number(shoot), "EXPORT_JOB_ANSWER=" + answer,
+             "EXPORT_JOB_REPORT=" + report});
         QVERIFY2(child.finished, child.standardError.constData());
         QCOMPARE(child.exitStatus, QProcess::NormalExit);
         QVERIFY2(child.exitCode == 0,
@@ -201,6 +204,15 @@ void tst_ExportJob::exportsOneShoot()
         QVERIFY(bytes.endsWith('\n'));
         QVERIFY(!bytes.contains('\r'));
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        // The success box says where the list went and how many archers it holds.
+        const QList<ModalAnswerer::Box> boxes = childBoxes(readChildReport(report));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().icon, QMessageBox::Information);
+        QCOMPARE(boxes.first().title, QStringLiteral("Liste des archers"));
+        QCOMPARE(boxes.first().text,
+                 QString::fromUtf8("La liste des archers a été enregistrée dans le fichier ") + answer);
+        QCOMPARE(boxes.first().informativeText,
+                 QString::fromUtf8("%1 archers enregistrés.").arg(expected.size()));
         rows = QString::fromLocal8Bit(bytes).split('\n');
         QCOMPARE(rows.takeLast(), QString());
     } else {

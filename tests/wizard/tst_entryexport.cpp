@@ -269,6 +269,7 @@ public:
         StaleOutputLocked,
         NoHelper,
         NoCurrentRow,
+        CurrentRowNotHighlighted,
         SaveCancelled,
         ExportFolderReadOnly,
         ExportWriteFails
@@ -487,6 +488,10 @@ void tst_EntryExport::failures_data()
         row("archers, no current row", ArcherQuery, NoCurrentRow,
             QString::fromUtf8("Sélection d'une compétition|Aucune compétition sélectionnée. "
                               "Veuillez sélectionner une compétition."));
+        // The current row alone, with nothing highlighted, is no choice.
+        row("archers, current row not highlighted", ArcherQuery, CurrentRowNotHighlighted,
+            QString::fromUtf8("Sélection d'une compétition|Aucune compétition sélectionnée. "
+                              "Veuillez sélectionner une compétition."));
         row("archers, helper ends above 0", ArcherQuery, HelperExitCode, archersFailed);
         row("archers, helper crashes", ArcherQuery, HelperCrash, archersFailed);
         row("archers, no output file", ArcherQuery, NoOutput, archersFailed);
@@ -562,6 +567,11 @@ void tst_EntryExport::failures()
     case NoCurrentRow:
         competitionList(dialog)->setCurrentRow(-1);
         QCOMPARE(competitionList(dialog)->currentRow(), -1);
+        break;
+    case CurrentRowNotHighlighted:
+        competitionList(dialog)->clearSelection();
+        QCOMPARE(competitionList(dialog)->currentRow(), 1);
+        QVERIFY(competitionList(dialog)->selectedItems().isEmpty());
         break;
     case SaveCancelled:
         answerer.cancelFileDialog();
