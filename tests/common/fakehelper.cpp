@@ -6,7 +6,9 @@
 //   FAKE_HELPER_EXIT     exit code (default 0)
 //   FAKE_HELPER_CRASH    when set, the helper aborts instead of exiting
 //   FAKE_HELPER_SLEEP_MS time to wait once the record is written
+//   FAKE_HELPER_STDERR   bytes to write to the error output before ending
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,11 @@ int main(int argc, char *argv[])
             std::ofstream out(argv[argc - 1], std::ios::binary | std::ios::trunc);
             out << output;
         }
+    }
+
+    if (const char *errorOutput = std::getenv("FAKE_HELPER_STDERR")) {
+        std::fputs(errorOutput, stderr);
+        std::fflush(stderr);
     }
 
     if (std::getenv("FAKE_HELPER_CRASH"))
