@@ -33,18 +33,6 @@ QString checkSummaryText(int usable, int refused)
         + QStringLiteral(", ") + leftOut(refused) + QLatin1Char('.');
 }
 
-QString workFolderUnwritableText(const QString &folder)
-{
-    return QStringLiteral("Ostrel ne peut pas écrire dans le dossier de travail ") + folder
-        + QStringLiteral(". Lancez Ostrel depuis un dossier où vous pouvez écrire (vos Documents, par exemple).");
-}
-
-QString folderBusyText(const QString &folder)
-{
-    return QStringLiteral("Une autre fenêtre d'Ostrel utilise le dossier ") + folder
-        + QStringLiteral(". Attendez qu'elle ait fini, puis recommencez.");
-}
-
 QString unknownTargetsText()
 {
     return QStringLiteral("Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "

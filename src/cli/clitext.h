@@ -21,12 +21,6 @@ QString refusedLineText(const ScoreUpdateJob::Line &line);
 // The last line of check: what an update would write and leave out.
 QString checkSummaryText(int usable, int refused);
 
-// The dialog's words when the working folder takes no work file.
-QString workFolderUnwritableText(const QString &folder);
-
-// The dialog's words when another running copy holds the folder.
-QString folderBusyText(const QString &folder);
-
 // The dialog's words when every readable line names a target Result'arc
 // does not know.
 QString unknownTargetsText();

@@ -1,6 +1,7 @@
 #include "ostrel.h"
 #include "ui_ostrel.h"
 
+#include "messages.h"
 #include "scoreline.h"
 #include "worklock.h"
 
@@ -195,16 +196,12 @@ void Ostrel::reportStartFailure(EntryExportJob::StartFailure failure)
 
 void Ostrel::showWorkFolderUnwritable()
 {
-    showError(tr("Dossier de travail"),
-              tr("Ostrel ne peut pas écrire dans le dossier de travail ") + WorkLock::workingFolder()
-                  + tr(". Lancez Ostrel depuis un dossier où vous pouvez écrire (vos Documents, par exemple)."));
+    showError(tr("Dossier de travail"), workFolderUnwritableText(WorkLock::workingFolder()));
 }
 
 void Ostrel::showFolderBusy(const QString &folder)
 {
-    showError(tr("Ostrel est déjà au travail"),
-              tr("Une autre fenêtre d'Ostrel utilise le dossier ") + folder
-                  + tr(". Attendez qu'elle ait fini, puis recommencez."));
+    showError(tr("Ostrel est déjà au travail"), folderBusyText(folder));
 }
 
 // Every box shows its texts as plain text: they may hold a line of a file or

@@ -29,3 +29,15 @@ QString helperEndText(int exitCode, QProcess::ExitStatus exitStatus, const QStri
         text += QLatin1Char('\n') + shownText(errorLine);
     return text;
 }
+
+QString workFolderUnwritableText(const QString &folder)
+{
+    return QStringLiteral("Ostrel ne peut pas écrire dans le dossier de travail ") + folder
+        + QStringLiteral(". Lancez Ostrel depuis un dossier où vous pouvez écrire (vos Documents, par exemple).");
+}
+
+QString folderBusyText(const QString &folder)
+{
+    return QStringLiteral("Une autre fenêtre d'Ostrel utilise le dossier ") + folder
+        + QStringLiteral(". Attendez qu'elle ait fini, puis recommencez.");
+}

@@ -18,4 +18,10 @@ QString archerCountText(int archers);
 // line the helper wrote on its error output, if any (cut as a box shows it).
 QString helperEndText(int exitCode, QProcess::ExitStatus exitStatus, const QString &errorLine);
 
+// The working folder is gone or cannot be written.
+QString workFolderUnwritableText(const QString &folder);
+
+// Another running copy of the program works in the folder.
+QString folderBusyText(const QString &folder);
+
 #endif // MESSAGES_H
