@@ -8,6 +8,7 @@
 
 #include "demoinstall.h"
 #include "filesizecap.h"
+#include "gatedhelper.h"
 #include "modalanswerer.h"
 #include "permissionsguard.h"
 #include "sqlscript.h"
@@ -100,50 +101,6 @@ void installNonExecutable(const QString &name)
     QFile::copy(QStringLiteral(OSTREL_STANDIN_DIR) + '/' + name, target);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-}
-
-// Puts a stand-in helper behind a gate: the helper says it has started
-// (started file), waits until the gate file exists, runs the stand-in and
-// writes its exit code to the done file. Only calls whose arguments match
-// `gatedWhen` (a shell pattern) wait; the others run at once.
-struct GatedHelper
-{
-    QString started, gate, done;
-
-    void install(const QString &name, const QString &folder, const QString &gatedWhen)
-    {
-        started = folder + "/helper-started";
-        gate = folder + "/helper-gate";
-        done = folder + "/helper-done";
-        installStandInHelpers();
-        const QString target = helperFolder() + '/' + name;
-        QFile::remove(target);
-        const QString script = QStringLiteral(
-            "#!/bin/sh\n"
-            "case \"$*\" in\n"
-            "%1)\n"
-            "    echo $$ > '%2'\n"
-            "    while [ ! -e '%3' ]; do sleep 0.02; done\n"
-            "    '%4' \"$@\"\n"
-            "    code=$?\n"
-            "    echo $code > '%5'\n"
-            "    exit $code\n"
-            "    ;;\n"
-            "esac\n"
-            "exec '%4' \"$@\"\n")
-            .arg(gatedWhen, started, gate, QStringLiteral(OSTREL_STANDIN_DIR) + '/' + name, done);
-        writeFile(target, script.toUtf8());
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner);
-    }
-    void open() const { writeFile(gate, "open"); }
-};
-
-// True once the gated helper that started is no longer running.
-bool helperGone(const GatedHelper &helper)
-{
-    const qint64 pid = readFile(helper.started).trimmed().toLongLong();
-    return pid > 0 && ::kill(pid_t(pid), 0) != 0;
 }
 
 // Applies a file-size cap when the next file dialog shows: the disk fills up
@@ -436,7 +393,7 @@ void tst_FaultMatrix::exportHelperHangs()
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(readFile(boxes), QByteArray());
         // A query only reads: its helper was ended before the process went.
-        QVERIFY(helperGone(helper));
+        QVERIFY(helper.gone());
         helper.open();
         QVERIFY(!QFile::exists(helper.done));
         QVERIFY(!QFile::exists(exportFile));
@@ -453,7 +410,7 @@ void tst_FaultMatrix::exportHelperHangs()
     child<QPushButton>(dialog, "abortButton")->click();
     QVERIFY(!dialog.isVisible());
     // The helper is ended with the dialog: no late answer can come.
-    QTRY_VERIFY(helperGone(helper));
+    QTRY_VERIFY(helper.gone());
     helper.open();
     QCoreApplication::processEvents();
     QVERIFY(dialog.archerList().isEmpty());
