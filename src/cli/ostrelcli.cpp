@@ -260,7 +260,7 @@ int OstrelCli::query(const std::function<EntryExportJob::StartFailure(EntryExpor
     // A failed query is no answer at all, not an empty list.
     if (answer.failed) {
         tell(answer.helperEnded
-                 ? failedText + QLatin1Char('\n') + helperEndText(answer.exitCode, answer.exitStatus, answer.errorLine)
+                 ? failedText + QLatin1Char('\n') + helperEndText(HelperEnd{true, answer.exitStatus == QProcess::CrashExit, answer.exitCode, answer.errorLine})
                  : failedText);
         return HelperFailed;
     }
@@ -524,7 +524,7 @@ int OstrelCli::updateScores(const QString &fileName)
     }
     if (exitCode != 0 || exitStatus == QProcess::CrashExit) {
         tell(QStringLiteral("Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.\n")
-            + helperEndText(exitCode, exitStatus, job.lastErrorLine()));
+            + helperEndText(HelperEnd{true, exitStatus == QProcess::CrashExit, exitCode, job.lastErrorLine()}));
         return HelperFailed;
     }
     out << QStringLiteral("Les scores ont été mis à jour dans Result'arc.") << '\n'

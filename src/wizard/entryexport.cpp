@@ -63,8 +63,7 @@ void Ostrel::processSQLCompetitionResult(const QStringList &rows)
         // After a failed helper run, the user is told how it ended.
         const bool helperFailed = fromJob && pendingAnswer.failed && pendingAnswer.helperEnded;
         showError(tr("Aucune compétition"), tr("Aucune compétition n'a été trouvée dans Result'arc"),
-                  helperFailed ? helperEndText(pendingAnswer.exitCode, pendingAnswer.exitStatus,
-                                               pendingAnswer.errorLine)
+                  helperFailed ? helperEndText(HelperEnd{true, pendingAnswer.exitStatus == QProcess::CrashExit, pendingAnswer.exitCode, pendingAnswer.errorLine})
                                : QString());
         return;
     }
@@ -125,7 +124,7 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
     if (std::exchange(answerPending, false) && pendingAnswer.failed) {
         showError(tr("Erreur Result'arc"), tr("La liste des archers n'a pas pu être lue dans Result'arc."),
                   pendingAnswer.helperEnded
-                      ? helperEndText(pendingAnswer.exitCode, pendingAnswer.exitStatus, pendingAnswer.errorLine)
+                      ? helperEndText(HelperEnd{true, pendingAnswer.exitStatus == QProcess::CrashExit, pendingAnswer.exitCode, pendingAnswer.errorLine})
                       : QString());
         return;
     }

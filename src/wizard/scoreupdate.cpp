@@ -165,7 +165,7 @@ void Ostrel::sqlScriptFinished(int code, QProcess::ExitStatus exitStatus)
     if (code != 0 || crashed) {
         showError(tr("Erreur mise à jour"),
                   tr("Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour."),
-                  helperEndText(code, exitStatus, scoreJob.lastErrorLine()));
+                  helperEndText(HelperEnd{true, exitStatus == QProcess::CrashExit, code, scoreJob.lastErrorLine()}));
     } else {
         showInformation(tr("Mise à jour des scores"), tr("Les scores ont été mis à jour dans Result'arc."),
                         scoreCountText(scoresWritten, linesLeftOut));

@@ -1,5 +1,7 @@
 #include "backuphistory.h"
 
+#include "tablepair.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -41,11 +43,6 @@ QStringList entryNames()
     return names;
 }
 
-bool copyWhole(const QString &source, const QString &target)
-{
-    return QFile::copy(source, target) && QFileInfo(target).size() == QFileInfo(source).size();
-}
-
 } // namespace
 
 QString BackupHistory::folder()
@@ -76,8 +73,7 @@ QString BackupHistory::record(const QString &dataPath, const QString &indexPath,
     const QString path = dir.filePath(name);
 
     QSaveFile origin(path + QStringLiteral("/origine.txt"));
-    const bool made = copyWhole(dataPath, path + QStringLiteral("/Resultat.FIC"))
-        && copyWhole(indexPath, path + QStringLiteral("/Resultat.ndx"))
+    const bool made = TablePair(dataPath, indexPath).copyTo(TablePair::in(path)) == TablePair::File::None
         && origin.open(QIODevice::WriteOnly)
         && origin.write((resultarcDir + QLatin1Char('\n')).toUtf8()) >= 0 && origin.commit();
     if (!made) {

@@ -1,6 +1,7 @@
 #include "scoreupdatejob.h"
 
 #include "backuphistory.h"
+#include "tablepair.h"
 #include "sqlscript.h"
 #include "wdrequest.h"
 
@@ -174,85 +175,30 @@ bool ScoreUpdateJob::isCheckingTargets() const
     return targetQuery != nullptr;
 }
 
-namespace {
-
-bool copyWhole(const QString &source, const QString &target)
-{
-    QFile::remove(target); // a temporary left by an earlier run
-    return QFile::copy(source, target) && QFileInfo(target).size() == QFileInfo(source).size();
-}
-
-// Puts the new backups in place of the old ones, as a pair: the old ones
-// are moved aside first, and put back if anything fails. Gives the index
-// (0 data, 1 index) of the file that failed, or -1.
-int replacePair(const QString (&fresh)[2], const QString (&backup)[2], const QString (&aside)[2])
-{
-    bool movedAside[2] = {false, false};
-    bool placed[2] = {false, false};
-    int failed = -1;
-    for (int i = 0; i < 2 && failed < 0; ++i) {
-        const QFileInfo old(backup[i]);
-        if (old.exists() || old.isSymLink()) {
-            QFile::remove(aside[i]);
-            // A folder or anything else that is no plain file is not ours to move.
-            if (!old.isFile() || old.isSymLink() || !QFile::rename(backup[i], aside[i])) {
-                failed = i;
-                break;
-            }
-            movedAside[i] = true;
-        }
-        if (!QFile::rename(fresh[i], backup[i]))
-            failed = i;
-        else
-            placed[i] = true;
-    }
-    if (failed < 0) {
-        for (const QString &path : aside)
-            QFile::remove(path);
-        return -1;
-    }
-    for (int i = 1; i >= 0; --i) {
-        if (placed[i] && !QFile::remove(backup[i]))
-            qDebug() << "Cannot take back the new backup" << backup[i];
-        if (movedAside[i] && !QFile::rename(aside[i], backup[i]))
-            qDebug() << "Cannot put the old backup back:" << aside[i];
-    }
-    return failed;
-}
-
-} // namespace
-
 ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directory)
 {
-    const QString dataPath = directory + QStringLiteral("/Resultat.FIC");
-    const QString indexPath = directory + QStringLiteral("/Resultat.ndx");
-    if (!QFile::exists(dataPath))
+    const TablePair table = TablePair::in(directory);
+    if (!QFile::exists(table.data()))
         return BackupFailure::DataMissing;
 
-    const QString base = QFileInfo(dataPath).canonicalPath();
+    const QString base = QFileInfo(table.data()).canonicalPath();
     qDebug() << "Canonical path to resultarc is:" << base;
 
-    const QString backup[2] = {base + QStringLiteral("/Resultat-old.FIC"), base + QStringLiteral("/Resultat-old.ndx")};
-    const QString fresh[2] = {backup[0] + QStringLiteral(".nouveau"), backup[1] + QStringLiteral(".nouveau")};
-    const QString aside[2] = {backup[0] + QStringLiteral(".ancien"), backup[1] + QStringLiteral(".ancien")};
-
     // The new pair is made whole beside the old one before either is touched.
-    BackupFailure failure = BackupFailure::None;
-    if (!copyWhole(dataPath, fresh[0]))
-        failure = BackupFailure::DataCopy;
-    else if (!copyWhole(indexPath, fresh[1]))
-        failure = BackupFailure::IndexCopy;
-    else if (const int failed = replacePair(fresh, backup, aside); failed >= 0)
-        failure = failed == 0 ? BackupFailure::DataCopy : BackupFailure::IndexCopy;
-    for (const QString &path : fresh)
-        QFile::remove(path);
-    if (failure != BackupFailure::None) {
+    const TablePair backup = TablePair::in(base, QStringLiteral("Resultat-old"));
+    const TablePair fresh = backup.withSuffix(QStringLiteral(".nouveau"));
+    TablePair::File failed = table.copyTo(fresh);
+    if (failed == TablePair::File::None)
+        failed = fresh.swapInto(backup, backup.withSuffix(QStringLiteral(".ancien")),
+                                TablePair::InPlace::Replaceable).failed;
+    fresh.remove();
+    if (failed != TablePair::File::None) {
         qDebug() << "The backups were left as they were";
-        return failure;
+        return failed == TablePair::File::Data ? BackupFailure::DataCopy : BackupFailure::IndexCopy;
     }
 
     QString error;
-    const QString entry = BackupHistory::record(dataPath, indexPath, base, &error);
+    const QString entry = BackupHistory::record(table.data(), table.index(), base, &error);
     if (entry.isEmpty())
         qDebug() << "No copy in the history of backups:" << error;
     else

@@ -1,17 +1,10 @@
 #include "tablerestore.h"
 
+#include "tablepair.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-bool copyWhole(const QString &source, const QString &target)
-{
-    return QFile::copy(source, target) && QFileInfo(target).size() == QFileInfo(source).size();
-}
-
-} // namespace
 
 TableRestore::Outcome TableRestore::fromOldPair(const QString &directory)
 {
@@ -47,43 +40,33 @@ TableRestore::Outcome TableRestore::restore(const QString &dataSource, const QSt
         return outcome;
     }
 
-    const QString data = directory + QStringLiteral("/Resultat.FIC");
-    const QString index = directory + QStringLiteral("/Resultat.ndx");
-    const QString pendingData = data + pendingSuffix();
-    const QString pendingIndex = index + pendingSuffix();
-    const QString previousData = data + previousSuffix();
-    const QString previousIndex = index + previousSuffix();
+    const TablePair source(dataSource, indexSource);
+    const TablePair table = TablePair::in(directory);
+    const TablePair pending = table.withSuffix(pendingSuffix());
 
     // Copies left by an interrupted run can always be made again. Files
     // left under the previous names may be the only copy of a table: they
     // are never removed here, and the swap below then refuses to run.
-    QFile::remove(pendingData);
-    QFile::remove(pendingIndex);
-    auto dropPending = [&] {
-        QFile::remove(pendingData);
-        QFile::remove(pendingIndex);
-    };
-
-    if (!copyWhole(dataSource, pendingData)) {
-        dropPending();
+    switch (source.copyTo(pending)) {
+    case TablePair::File::Data:
         outcome.failure = Failure::DataCopy;
-        outcome.detail = QStringLiteral("cannot copy ") + dataSource + QStringLiteral(" to ") + pendingData;
+        outcome.detail = QStringLiteral("cannot copy ") + dataSource + QStringLiteral(" to ") + pending.data();
         return outcome;
-    }
-    if (!copyWhole(indexSource, pendingIndex)) {
-        dropPending();
+    case TablePair::File::Index:
         outcome.failure = Failure::IndexCopy;
-        outcome.detail = QStringLiteral("cannot copy ") + indexSource + QStringLiteral(" to ") + pendingIndex;
+        outcome.detail = QStringLiteral("cannot copy ") + indexSource + QStringLiteral(" to ") + pending.index();
         return outcome;
+    case TablePair::File::None:
+        break;
     }
 
     // The copies are made first: recording may prune the oldest history
     // entry, which may be the one being put back.
-    if (QFileInfo(data).isFile() && QFileInfo(index).isFile()) {
+    if (table.isWhole()) {
         QString error;
-        outcome.savedEntry = BackupHistory::record(data, index, directory, &error);
+        outcome.savedEntry = BackupHistory::record(table.data(), table.index(), directory, &error);
         if (outcome.savedEntry.isEmpty()) {
-            dropPending();
+            pending.remove();
             outcome.failure = Failure::SaveFailed;
             outcome.detail = error;
             return outcome;
@@ -91,44 +74,18 @@ TableRestore::Outcome TableRestore::restore(const QString &dataSource, const QSt
     }
 
     // The swap: the pair in place moves aside, the new pair takes its names,
-    // and only then does the old pair go. Each step that fails undoes the
-    // ones before it.
-    const bool hadData = QFileInfo::exists(data);
-    const bool hadIndex = QFileInfo::exists(index);
-    QString failedStep;
-    bool dataAside = false;
-    bool indexAside = false;
-    bool dataPlaced = false;
-    if (hadData && !(dataAside = QFile::rename(data, previousData)))
-        failedStep = data + QStringLiteral(" -> ") + previousData;
-    else if (hadIndex && !(indexAside = QFile::rename(index, previousIndex)))
-        failedStep = index + QStringLiteral(" -> ") + previousIndex;
-    else if (!(dataPlaced = QFile::rename(pendingData, data)))
-        failedStep = pendingData + QStringLiteral(" -> ") + data;
-    else if (!QFile::rename(pendingIndex, index))
-        failedStep = pendingIndex + QStringLiteral(" -> ") + index;
-
-    if (failedStep.isEmpty()) {
-        for (const QString &previous : {previousData, previousIndex}) {
-            if (QFileInfo::exists(previous) && !QFile::remove(previous))
-                qDebug() << "Cannot remove the replaced table file" << previous;
-        }
+    // and only then does the old pair go.
+    const TablePair previous = table.withSuffix(previousSuffix());
+    const TablePair::Swap swap = pending.swapInto(table, previous, TablePair::InPlace::Precious);
+    if (swap.failed == TablePair::File::None)
         return outcome;
-    }
 
     outcome.failure = Failure::Swap;
-    outcome.detail = QStringLiteral("cannot rename ") + failedStep;
-    bool undone = true;
-    if (dataPlaced)
-        undone = QFile::remove(data) && undone;
-    if (dataAside)
-        undone = QFile::rename(previousData, data) && undone;
-    if (indexAside)
-        undone = QFile::rename(previousIndex, index) && undone;
-    dropPending();
-    if (!undone) {
-        outcome.detail += QStringLiteral("; the table in place could not be put back from ") + previousData
-            + QStringLiteral(" and ") + previousIndex;
+    outcome.detail = QStringLiteral("cannot rename ") + swap.step;
+    pending.remove();
+    if (!swap.undone) {
+        outcome.detail += QStringLiteral("; the table in place could not be put back from ") + previous.data()
+            + QStringLiteral(" and ") + previous.index();
     }
     qDebug() << "Restore failed:" << outcome.detail;
     return outcome;

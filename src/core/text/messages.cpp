@@ -20,13 +20,12 @@ QString archerCountText(int archers)
                         : QString::number(archers) + QStringLiteral(" archers enregistrés.");
 }
 
-QString helperEndText(int exitCode, QProcess::ExitStatus exitStatus, const QString &errorLine)
+QString helperEndText(const HelperEnd &end)
 {
-    QString text = exitStatus == QProcess::CrashExit
-        ? QStringLiteral("Le programme s'est arrêté brutalement.")
-        : QStringLiteral("Code de sortie : ") + QString::number(exitCode);
-    if (!errorLine.isEmpty())
-        text += QLatin1Char('\n') + shownText(errorLine);
+    QString text = end.crashed ? QStringLiteral("Le programme s'est arrêté brutalement.")
+                               : QStringLiteral("Code de sortie : ") + QString::number(end.exitCode);
+    if (!end.errorLine.isEmpty())
+        text += QLatin1Char('\n') + shownText(end.errorLine);
     return text;
 }
 

@@ -1,8 +1,9 @@
 #ifndef MESSAGES_H
 #define MESSAGES_H
 
-#include <QProcess>
 #include <QString>
+
+#include "helperend.h"
 
 // Texts that tell the user what a job did, shared by every front-end.
 
@@ -16,7 +17,7 @@ QString archerCountText(int archers);
 // How a helper program ended: "Code de sortie : N", or "Le programme s'est
 // arrêté brutalement." after a crash, then on a line of its own the last
 // line the helper wrote on its error output, if any (cut as a box shows it).
-QString helperEndText(int exitCode, QProcess::ExitStatus exitStatus, const QString &errorLine);
+QString helperEndText(const HelperEnd &end);
 
 // The working folder is gone or cannot be written.
 QString workFolderUnwritableText(const QString &folder);

@@ -1,0 +1,8 @@
+#include "resultarcaccess.h"
+
+ResultarcAccess::ResultarcAccess(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<ResultarcAccess::Answer>();
+    qRegisterMetaType<HelperEnd>();
+}
