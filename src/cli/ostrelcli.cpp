@@ -578,8 +578,9 @@ int OstrelCli::restoreTable(const QString &entryName, bool force)
 
     // Never while an update works on this table. Where no lock file can be
     // made, the swap itself says what it cannot do.
-    WorkLock lock;
-    if (lock.lock(dir) == WorkLock::Result::Busy) {
+    WorkLock lock(WorkLock::Place::Resultarc);
+    const WorkLock::Result locked = lock.lock(dir);
+    if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere) {
         tell(folderBusyText(dir));
         return Busy;
     }

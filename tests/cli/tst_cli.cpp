@@ -533,7 +533,7 @@ void tst_Cli::folderUnavailable()
     arguments.replaceInStrings("RESULTS", demo->results);
     const QString folder = QFileInfo(fault.startsWith("work") ? work : demo->resultarc).canonicalFilePath();
     // This process counts as another running copy.
-    QLockFile held(folder + "/ostrel.lck");
+    QLockFile held(folder + (fault.startsWith("work") ? "/ostrel-travail.lck" : "/ostrel-resultarc.lck"));
     QScopedPointer<PermissionsGuard> guard;
     if (fault.endsWith("held")) {
         QVERIFY(held.tryLock(0));

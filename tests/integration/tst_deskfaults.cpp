@@ -171,7 +171,7 @@ QStringList leftBehind(const QString &folder)
     QStringList found;
     for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                       | QDir::NoDotAndDotDot)) {
-        if (name == "ostrel.lck" || name.endsWith(".nouveau") || name.endsWith(".ancien"))
+        if (name.endsWith(".lck") || name.endsWith(".nouveau") || name.endsWith(".ancien"))
             found.append(name);
     }
     return found;
@@ -261,12 +261,12 @@ OSTREL_CHILD_SCENARIO(standaloneJob)
     return QApplication::exec();
 }
 
-// Takes the locks of the folders in OSTREL_TEST_LOCKS (separated by '|')
-// and dies holding them, as a copy that crashed would.
+// Takes the lock files in OSTREL_TEST_LOCKS (separated by '|') and dies
+// holding them, as a copy that crashed would.
 OSTREL_CHILD_SCENARIO(dieHoldingLocks)
 {
-    for (const QString &folder : qEnvironmentVariable("OSTREL_TEST_LOCKS").split('|')) {
-        auto *lock = new QLockFile(folder + "/ostrel.lck"); // never released
+    for (const QString &path : qEnvironmentVariable("OSTREL_TEST_LOCKS").split('|')) {
+        auto *lock = new QLockFile(path); // never released
         if (!lock->tryLock(0))
             return 91;
     }
@@ -548,11 +548,12 @@ void tst_DeskFaults::staleLockTakenOver()
     QString error;
     QVERIFY2(demo.create(&error), qPrintable(error));
     const ChildResult died = runChild("dieHoldingLocks", demo.work,
-                                      {"OSTREL_TEST_LOCKS=" + demo.work + '|' + demo.resultarc});
+                                      {"OSTREL_TEST_LOCKS=" + demo.work + "/ostrel-travail.lck|"
+                                       + demo.file("ostrel-resultarc.lck")});
     QVERIFY(died.finished);
     QCOMPARE(died.exitCode, 0);
-    QVERIFY(QFile::exists(demo.work + "/ostrel.lck"));
-    QVERIFY(QFile::exists(demo.file("ostrel.lck")));
+    QVERIFY(QFile::exists(demo.work + "/ostrel-travail.lck"));
+    QVERIFY(QFile::exists(demo.file("ostrel-resultarc.lck")));
     const QStringList lines = resultLines(readFile(demo.results));
     QStringList before;
     READ_RESULTAT_ROWS(demo.resultarc, before);
@@ -602,7 +603,7 @@ void tst_DeskFaults::workFolderUnusable()
     qputenv("FAKE_HELPER_OUTPUT", "12\n");
     const QString work = root.path() + "/work";
     QVERIFY(QDir().mkpath(work));
-    const QStringList rootFiles{"/output.csv", "/zelkor.sql", "/ostrel.lck"};
+    const QStringList rootFiles{"/output.csv", "/zelkor.sql", "/ostrel-travail.lck"};
     QStringList rootBefore;
     for (const QString &path : rootFiles)
         rootBefore << QString::number(QFileInfo::exists(path));

@@ -88,7 +88,7 @@ QMap<QString, QByteArray> databaseFiles(const QString &resultarc)
     QMap<QString, QByteArray> files = folderSnapshot(resultarc);
     files.remove("Resultat-old.FIC");
     files.remove("Resultat-old.ndx");
-    files.remove("ostrel.lck");
+    files.remove("ostrel-resultarc.lck");
     return files;
 }
 

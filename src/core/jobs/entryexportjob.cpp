@@ -50,10 +50,15 @@ EntryExportJob::StartFailure EntryExportJob::startQuery(const QString &directory
         qDebug() << "Cannot write in the working folder" << workFolder;
         return StartFailure::WorkFolderUnwritable;
     }
-    // The folder was just found writable: a lock that cannot be made there
-    // is one that another copy holds.
-    if (workLock.lock(workFolder) != WorkLock::Result::Taken)
+    switch (workLock.lock(workFolder)) {
+    case WorkLock::Result::Taken:
+        break;
+    case WorkLock::Result::Unavailable:
+        return StartFailure::WorkFolderUnwritable;
+    case WorkLock::Result::Busy:
+    case WorkLock::Result::Elsewhere:
         return StartFailure::WorkFolderBusy;
+    }
 
     auto *runner = new WDRequest(directory + QStringLiteral("/FFTA.wdd"));
     current = runner;

@@ -83,7 +83,7 @@ private:
     StartFailure startQuery(const QString &directory, const QString &sql, Query query);
 
     QPointer<WDRequest> current;
-    WorkLock workLock;
+    WorkLock workLock{WorkLock::Place::WorkFolder};
 };
 
 Q_DECLARE_METATYPE(EntryExportJob::Answer)

@@ -102,14 +102,24 @@ ScoreUpdateJob::LockFailure ScoreUpdateJob::lockWorkFolder()
         qDebug() << "Cannot write in the working folder" << folder;
         return LockFailure::WorkFolderUnwritable;
     }
-    return workLock.lock(folder) == WorkLock::Result::Taken ? LockFailure::None : LockFailure::Busy;
+    switch (workLock.lock(folder)) {
+    case WorkLock::Result::Taken:
+        return LockFailure::None;
+    case WorkLock::Result::Unavailable:
+        return LockFailure::WorkFolderUnwritable;
+    case WorkLock::Result::Busy:
+    case WorkLock::Result::Elsewhere:
+        break;
+    }
+    return LockFailure::Busy;
 }
 
 bool ScoreUpdateJob::lockResultarc(const QString &directory)
 {
     // Where no lock file can be made, the backups cannot be made either: the
     // update stops there, with the box that says which file failed.
-    return resultarcLock.lock(directory) != WorkLock::Result::Busy;
+    const WorkLock::Result result = resultarcLock.lock(directory);
+    return result == WorkLock::Result::Taken || result == WorkLock::Result::Unavailable;
 }
 
 void ScoreUpdateJob::releaseLocks()

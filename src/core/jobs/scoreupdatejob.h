@@ -136,8 +136,8 @@ private:
     QPointer<SQLScript> current;
     QPointer<WDRequest> targetQuery;
     QString errorLine;
-    WorkLock workLock;
-    WorkLock resultarcLock;
+    WorkLock workLock{WorkLock::Place::WorkFolder};
+    WorkLock resultarcLock{WorkLock::Place::Resultarc};
 };
 
 Q_DECLARE_METATYPE(ScoreUpdateJob::Targets)
