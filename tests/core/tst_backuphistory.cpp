@@ -5,6 +5,7 @@
 #include "coretestsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -17,6 +18,8 @@ private slots:
     void recordsWholeEntries();
     void keepsTheNewest();
     void failedCopyLeavesNothing();
+    void manifestCheck_data();
+    void manifestCheck();
 
 private:
     QTemporaryDir data;
@@ -52,7 +55,10 @@ void tst_BackupHistory::recordsWholeEntries()
     QCOMPARE(readFile(entry + "/Resultat.FIC"), QByteArray("FIC\0\r\n\x01\xfe", 8));
     QCOMPARE(readFile(entry + "/Resultat.ndx"), QByteArray("index"));
     QCOMPARE(readFile(entry + "/origine.txt"), origin.toUtf8() + '\n');
-    QCOMPARE(QDir(entry).entryList(QDir::Files).size(), 3);
+    QCOMPARE(readFile(entry + "/contenu.txt"),
+             QByteArray("Resultat.FIC 8 9c8fce49376ad964bb1998d8e5a23157a4da3a924c7d5c385b17c6fbf5c6bc5c\n"
+                        "Resultat.ndx 5 1bc04b5291c26a46d918139138b992d2de976d6851d0893b0476b85bfbdfc6e6\n"));
+    QCOMPARE(QDir(entry).entryList(QDir::Files).size(), 4);
 
     const QVector<BackupHistory::Entry> entries = BackupHistory::entries();
     QCOMPARE(entries.size(), 2);
@@ -105,6 +111,57 @@ void tst_BackupHistory::failedCopyLeavesNothing()
     QVERIFY(!error.isEmpty());
     QVERIFY(BackupHistory::entries().isEmpty());
     QCOMPARE(QDir(BackupHistory::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// What an entry holds against what it held when it was made.
+void tst_BackupHistory::manifestCheck_data()
+{
+    QTest::addColumn<QString>("change"); // file:how
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("file");
+
+    const int matches = int(EntryManifest::State::Matches);
+    const int damaged = int(EntryManifest::State::Damaged);
+    QTest::newRow("as made") << "" << matches << "";
+    QTest::newRow("data changed, same size") << "Resultat.FIC:same size" << damaged << "Resultat.FIC";
+    QTest::newRow("index cut short") << "Resultat.ndx:shorter" << damaged << "Resultat.ndx";
+    QTest::newRow("data missing") << "Resultat.FIC:remove" << damaged << "Resultat.FIC";
+    QTest::newRow("no manifest, an older entry")
+        << "contenu.txt:remove" << int(EntryManifest::State::NoManifest) << "";
+    QTest::newRow("manifest unreadable") << "contenu.txt:garbage" << damaged << "contenu.txt";
+    QTest::newRow("manifest without the index") << "contenu.txt:first line" << damaged << "contenu.txt";
+}
+
+void tst_BackupHistory::manifestCheck()
+{
+    QFETCH(QString, change);
+    QFETCH(int, state);
+    QFETCH(QString, file);
+
+    QString error;
+    const QString name = BackupHistory::record(resultarc.path() + "/Resultat.FIC",
+                                               resultarc.path() + "/Resultat.ndx", resultarc.path(), &error);
+    QVERIFY2(!name.isEmpty(), qPrintable(error));
+    const BackupHistory::Entry entry = BackupHistory::entry(name);
+    const QString target = entry.path + '/' + change.section(':', 0, 0);
+    const QString how = change.section(':', 1);
+    if (how == "remove") {
+        QVERIFY(QFile::remove(target));
+    } else if (how == "same size") {
+        QByteArray bytes = readFile(target);
+        bytes[1] = bytes.at(1) == 'x' ? 'y' : 'x';
+        QVERIFY(writeFile(target, bytes));
+    } else if (how == "shorter") {
+        QVERIFY(writeFile(target, readFile(target).chopped(1)));
+    } else if (how == "garbage") {
+        QVERIFY(writeFile(target, "pas un manifeste\n"));
+    } else if (how == "first line") {
+        QVERIFY(writeFile(target, readFile(target).split('\n').first() + '\n'));
+    }
+
+    const EntryManifest::Check check = BackupHistory::check(entry);
+    QCOMPARE(int(check.state), state);
+    QCOMPARE(check.file, file);
 }
 
 OSTREL_CORE_TEST_MAIN(tst_BackupHistory)

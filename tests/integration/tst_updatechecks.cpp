@@ -432,10 +432,11 @@ void tst_UpdateChecks::historyOfTables()
         const QString path = BackupHistory::folder() + '/' + entries.at(i).name;
         const int update = 1 - i; // newest first
         QCOMPARE(QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{"Resultat.FIC", "Resultat.ndx", "origine.txt"}));
+                 (QStringList{"Resultat.FIC", "Resultat.ndx", "contenu.txt", "origine.txt"}));
         QCOMPARE(readFile(path + "/Resultat.FIC"), tables.at(2 * update));
         QCOMPARE(readFile(path + "/Resultat.ndx"), tables.at(2 * update + 1));
         QCOMPARE(readFile(path + "/origine.txt"), (canonical + '\n').toUtf8());
+        QCOMPARE(int(BackupHistory::check(entries.at(i)).state), int(EntryManifest::State::Matches));
         QVERIFY(QDateTime::fromString(entries.at(i).name.left(15), "yyyyMMdd-HHmmss").isValid());
     }
 }

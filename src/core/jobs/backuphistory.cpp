@@ -43,6 +43,11 @@ QStringList entryNames()
     return names;
 }
 
+QStringList tableFiles()
+{
+    return {QStringLiteral("Resultat.FIC"), QStringLiteral("Resultat.ndx")};
+}
+
 } // namespace
 
 QString BackupHistory::folder()
@@ -74,6 +79,7 @@ QString BackupHistory::record(const QString &dataPath, const QString &indexPath,
 
     QSaveFile origin(path + QStringLiteral("/origine.txt"));
     const bool made = TablePair(dataPath, indexPath).copyTo(TablePair::in(path)) == TablePair::File::None
+        && EntryManifest::write(path, tableFiles(), error)
         && origin.open(QIODevice::WriteOnly)
         && origin.write((resultarcDir + QLatin1Char('\n')).toUtf8()) >= 0 && origin.commit();
     if (!made) {
@@ -120,4 +126,9 @@ QVector<BackupHistory::Entry> BackupHistory::entries()
     for (auto it = names.crbegin(); it != names.crend(); ++it)
         all.append(entry(*it));
     return all;
+}
+
+EntryManifest::Check BackupHistory::check(const Entry &entry)
+{
+    return EntryManifest::check(entry.path, tableFiles());
 }

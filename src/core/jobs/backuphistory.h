@@ -5,12 +5,15 @@
 #include <QString>
 #include <QVector>
 
+#include "entrymanifest.h"
+
 // Copies of the Resultat table kept in the user's application data folder,
 // one entry per score update, so that no update ever leaves the table as it
 // was before it out of reach. An entry is a folder sauvegardes/<name> that
-// holds Resultat.FIC, Resultat.ndx and origine.txt (the Result'arc directory
-// the pair came from, UTF-8, then a line feed). Its name is the local time it
-// was made, yyyyMMdd-HHmmss, with "-2", "-3"… when that name is taken.
+// holds Resultat.FIC, Resultat.ndx, origine.txt (the Result'arc directory
+// the pair came from, UTF-8, then a line feed) and contenu.txt (the size and
+// SHA-256 of both table files, see EntryManifest). Its name is the local time
+// it was made, yyyyMMdd-HHmmss, with "-2", "-3"… when that name is taken.
 class BackupHistory
 {
 public:
@@ -42,6 +45,9 @@ public:
 
     // The entry of that name, or an entry with an empty name.
     static Entry entry(const QString &name);
+
+    // Whether the entry's table files are still those it was made with.
+    static EntryManifest::Check check(const Entry &entry);
 
 private:
     static void prune();
