@@ -114,20 +114,23 @@ void tst_WDRequest::helperEnd_data()
     QTest::addColumn<QByteArray>("output"); // null: the helper writes no file
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("overTime"); // the helper outlasts a short time limit
 
     const QByteArray written("1;Coupe;Lyon;2024\n2;Open;Brest;2023\n");
     const QStringList rows{"1;Coupe;Lyon;2024", "2;Open;Brest;2023"};
-    QTest::newRow("exit 0") << QByteArray("0") << false << written << rows << false;
+    QTest::newRow("exit 0") << QByteArray("0") << false << written << rows << false << false;
     QTest::newRow("exit 0, empty output") << QByteArray("0") << false << QByteArray("")
-                                          << QStringList() << false;
+                                          << QStringList() << false << false;
     QTest::newRow("exit 1 with rows") << QByteArray("1") << false << written << QStringList()
-                                      << true;
+                                      << true << false;
     QTest::newRow("exit 255 with rows") << QByteArray("255") << false << written << QStringList()
-                                        << true;
+                                        << true << false;
     QTest::newRow("crash after writing rows") << QByteArray("0") << true << written
-                                              << QStringList() << true;
+                                              << QStringList() << true << false;
     QTest::newRow("exit 0, no output file") << QByteArray("0") << false << QByteArray()
-                                            << QStringList() << true;
+                                            << QStringList() << true << false;
+    // Ended at the limit: a failure, told apart from a crash.
+    QTest::newRow("past the time limit") << QByteArray("0") << false << written << QStringList() << true << true;
 }
 
 void tst_WDRequest::helperEnd()
@@ -137,9 +140,16 @@ void tst_WDRequest::helperEnd()
     QFETCH(QByteArray, output);
     QFETCH(QStringList, rows);
     QFETCH(bool, failed);
+    QFETCH(bool, overTime);
 
     Fixture f;
     CurrentDirGuard cwd(f.work);
+    const int limit = WDRequest::timeLimit();
+    QCOMPARE(limit, 120000);
+    if (overTime) {
+        qputenv("FAKE_HELPER_SLEEP_MS", "30000");
+        WDRequest::setTimeLimit(200);
+    }
     qputenv("FAKE_HELPER_EXIT", exitCode);
     if (crash)
         qputenv("FAKE_HELPER_CRASH", "1");
@@ -149,13 +159,15 @@ void tst_WDRequest::helperEnd()
     WDRequest runner(f.wdd);
     QSignalSpy spy(&runner, &WDRequest::wdRequestResult);
     runner.request("SELECT 1");
+    WDRequest::setTimeLimit(limit);
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(resultOf(spy), rows);
     QCOMPARE(runner.hasFailed(), failed);
+    QCOMPARE(runner.hasTimedOut(), overTime);
     // The helper really ran, and its output was there to read whenever it
     // wrote one: only the way it ended decides.
     QVERIFY(QFile::exists(f.record));
-    QCOMPARE(QFile::exists(f.output), !output.isNull());
+    QCOMPARE(QFile::exists(f.output), !output.isNull() && !overTime);
     QTRY_COMPARE(runner.helper().state(), QProcess::NotRunning);
     QCoreApplication::processEvents();
     QCOMPARE(spy.count(), 1);

@@ -24,6 +24,7 @@ WDRequest::WDRequest(const QString &wddPath, QObject *parent)
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, this, [this] {
         qDebug() << "The query helper took too long; ending it";
+        overTime = true;
         process.kill(); // it then ends as a crash, and the run has failed
     });
 }

@@ -33,6 +33,9 @@ public:
     int exitCode() const { return code; }
     QProcess::ExitStatus exitStatus() const { return status; }
     QString lastErrorLine() const { return errorLine; }
+    // True when the helper was ended at the time limit: it then counts as
+    // crashed, but the user is told it did not answer.
+    bool hasTimedOut() const { return overTime; }
 
     // Ends a running helper at once; its end is not reported.
     void stop();
@@ -56,6 +59,7 @@ private:
     QString outputPath;
     bool failed = false;
     bool ended = false;
+    bool overTime = false;
     int code = 0;
     QProcess::ExitStatus status = QProcess::NormalExit;
     QString errorLine;

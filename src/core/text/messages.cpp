@@ -29,6 +29,11 @@ QString helperEndText(const HelperEnd &end)
     return text;
 }
 
+QString helperTimedOutText()
+{
+    return QStringLiteral("Result'arc n'a pas répondu en 2 minutes.");
+}
+
 QString workFolderUnwritableText(const QString &folder)
 {
     return QStringLiteral("Ostrel ne peut pas écrire dans le dossier de travail ") + folder

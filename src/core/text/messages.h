@@ -19,6 +19,9 @@ QString archerCountText(int archers);
 // line the helper wrote on its error output, if any (cut as a box shows it).
 QString helperEndText(const HelperEnd &end);
 
+// What a helper that was ended at the time limit is told by.
+QString helperTimedOutText();
+
 // The working folder is gone or cannot be written.
 QString workFolderUnwritableText(const QString &folder);
 
