@@ -180,7 +180,7 @@ int OstrelCli::run(const QStringList &arguments)
     if (command == QLatin1String("export")) {
         bool competitionRead = false;
         bool shootRead = false;
-        const int competition = parser.value(competitionOption).toInt(&competitionRead);
+        const qint64 competition = parser.value(competitionOption).toLongLong(&competitionRead);
         const int shoot = parser.value(shootOption).toInt(&shootRead);
         if (!competitionRead)
             return usageError(QStringLiteral("export demande --competition ID, un nombre (voir competitions)."));
@@ -283,7 +283,7 @@ int OstrelCli::listCompetitions()
     int listed = 0;
     for (const QString &row : qAsConst(rows)) {
         const QString label = competitionLabel(row);
-        int identifier = 0;
+        qint64 identifier = 0;
         if (label.isNull() || !competitionIdentifier(row, &identifier))
             continue; // no label, or a header line: it names no competition
         out << identifier << '\t' << label << '\n';
@@ -296,7 +296,7 @@ int OstrelCli::listCompetitions()
     return Done;
 }
 
-int OstrelCli::exportEntries(int competition, int shoot, const QString &output)
+int OstrelCli::exportEntries(qint64 competition, int shoot, const QString &output)
 {
     const QString dir = checkDirectory();
     if (dir.isEmpty())

@@ -43,7 +43,7 @@ private:
     void tell(const QString &message);
 
     int listCompetitions();
-    int exportEntries(int competition, int shoot, const QString &output);
+    int exportEntries(qint64 competition, int shoot, const QString &output);
     int checkResults(const QString &fileName);
     int updateScores(const QString &fileName);
     int listBackups();

@@ -98,13 +98,13 @@ void Ostrel::requestSelectedCompetition()
     }
 
     const QString row = ui->competitionListWidget->item(index)->data(CompetitionRowRole).toString();
-    int identifier = 0;
+    qint64 identifier = 0;
     if (!competitionIdentifier(row, &identifier))
         return; // a header line, say: it names no competition
     requestArchers(identifier, ui->shootIdSpinner->value());
 }
 
-void Ostrel::requestArchers(int competitionId, int shoot)
+void Ostrel::requestArchers(qint64 competitionId, int shoot)
 {
     const QString dir = checkResultarcDir();
     if (dir.isEmpty())

@@ -43,7 +43,7 @@ public:
 
     // Entry export.
     void requestCompetitions();
-    void requestArchers(int competitionId, int shoot);
+    void requestArchers(qint64 competitionId, int shoot);
     static QStringList competitionLabels(const QStringList &rows);
 
     // Score update.

@@ -36,24 +36,25 @@ void tst_EntryQuery::competitionQueryText()
 
 void tst_EntryQuery::archerQueryText_data()
 {
-    QTest::addColumn<int>("competitionId");
+    QTest::addColumn<qint64>("competitionId");
     QTest::addColumn<int>("shoot");
     QTest::addColumn<QString>("idText");
     QTest::addColumn<QString>("shootText");
 
-    QTest::newRow("ordinary") << 12 << 1 << "12" << "1";
-    QTest::newRow("last shoot") << 4 << 29 << "4" << "29";
-    QTest::newRow("zero") << 0 << 3 << "0" << "3";
-    QTest::newRow("negative identifier") << -5 << 2 << "-5" << "2";
-    QTest::newRow("largest identifier") << INT_MAX << 7 << "2147483647" << "7";
-    QTest::newRow("smallest identifier") << INT_MIN << 7 << "-2147483648" << "7";
+    QTest::newRow("ordinary") << qint64(12) << 1 << "12" << "1";
+    QTest::newRow("last shoot") << qint64(4) << 29 << "4" << "29";
+    QTest::newRow("zero") << qint64(0) << 3 << "0" << "3";
+    QTest::newRow("negative identifier") << qint64(-5) << 2 << "-5" << "2";
+    QTest::newRow("largest identifier") << qint64(INT_MAX) << 7 << "2147483647" << "7";
+    QTest::newRow("smallest identifier") << qint64(INT_MIN) << 7 << "-2147483648" << "7";
+    QTest::newRow("identifier past 32 bits") << qint64(3000000000LL) << 7 << "3000000000" << "7";
     // Same digits in both places: each value must land in its own slot.
-    QTest::newRow("identifier looks like a shoot") << 1 << 10 << "1" << "10";
+    QTest::newRow("identifier looks like a shoot") << qint64(1) << 10 << "1" << "10";
 }
 
 void tst_EntryQuery::archerQueryText()
 {
-    QFETCH(int, competitionId);
+    QFETCH(qint64, competitionId);
     QFETCH(int, shoot);
     QFETCH(QString, idText);
     QFETCH(QString, shootText);
@@ -118,36 +119,38 @@ void tst_EntryQuery::identifier_data()
 {
     QTest::addColumn<QString>("row");
     QTest::addColumn<bool>("readable");
-    QTest::addColumn<int>("identifier");
+    QTest::addColumn<qint64>("identifier");
 
-    QTest::newRow("plain") << "12;Championnat;Paris;2024" << true << 12;
-    QTest::newRow("only field") << "42" << true << 42;
-    QTest::newRow("blanks around") << " 7 ;Coupe;Lyon;2024" << true << 7;
-    QTest::newRow("plus sign") << "+8;a;b;c" << true << 8;
-    QTest::newRow("negative") << "-3;a;b;c" << true << -3;
-    QTest::newRow("leading zeros") << "007;a;b;c" << true << 7;
-    QTest::newRow("largest") << "2147483647;a;b;c" << true << INT_MAX;
-    QTest::newRow("smallest") << "-2147483648;a;b;c" << true << INT_MIN;
-    QTest::newRow("too large") << "2147483648;a;b;c" << false << 0;
-    QTest::newRow("header") << "IDCompetition;lb_competition;Lieu_competition;date" << false << 0;
-    QTest::newRow("empty first field") << ";a;b;c" << false << 0;
-    QTest::newRow("blank first field") << "  ;a;b;c" << false << 0;
-    QTest::newRow("empty row") << "" << false << 0;
-    QTest::newRow("decimal") << "1.0;a;b;c" << false << 0;
-    QTest::newRow("thousands") << "1 000;a;b;c" << false << 0;
-    QTest::newRow("hexadecimal") << "0x1A;a;b;c" << false << 0;
-    QTest::newRow("trailing letter") << "12a;a;b;c" << false << 0;
-    QTest::newRow("two signs") << "--3;a;b;c" << false << 0;
-    QTest::newRow("comma separated") << "12,a,b,c" << false << 0;
+    QTest::newRow("plain") << "12;Championnat;Paris;2024" << true << qint64(12);
+    QTest::newRow("only field") << "42" << true << qint64(42);
+    QTest::newRow("blanks around") << " 7 ;Coupe;Lyon;2024" << true << qint64(7);
+    QTest::newRow("plus sign") << "+8;a;b;c" << true << qint64(8);
+    QTest::newRow("negative") << "-3;a;b;c" << true << qint64(-3);
+    QTest::newRow("leading zeros") << "007;a;b;c" << true << qint64(7);
+    QTest::newRow("largest") << "2147483647;a;b;c" << true << qint64(INT_MAX);
+    QTest::newRow("smallest") << "-2147483648;a;b;c" << true << qint64(INT_MIN);
+    QTest::newRow("past 32 bits") << "2147483648;a;b;c" << true << qint64(2147483648LL);
+    QTest::newRow("three thousand million") << "3000000000;a;b;c" << true << qint64(3000000000LL);
+    QTest::newRow("too large") << "9223372036854775808;a;b;c" << false << qint64(0);
+    QTest::newRow("header") << "IDCompetition;lb_competition;Lieu_competition;date" << false << qint64(0);
+    QTest::newRow("empty first field") << ";a;b;c" << false << qint64(0);
+    QTest::newRow("blank first field") << "  ;a;b;c" << false << qint64(0);
+    QTest::newRow("empty row") << "" << false << qint64(0);
+    QTest::newRow("decimal") << "1.0;a;b;c" << false << qint64(0);
+    QTest::newRow("thousands") << "1 000;a;b;c" << false << qint64(0);
+    QTest::newRow("hexadecimal") << "0x1A;a;b;c" << false << qint64(0);
+    QTest::newRow("trailing letter") << "12a;a;b;c" << false << qint64(0);
+    QTest::newRow("two signs") << "--3;a;b;c" << false << qint64(0);
+    QTest::newRow("comma separated") << "12,a,b,c" << false << qint64(0);
 }
 
 void tst_EntryQuery::identifier()
 {
     QFETCH(QString, row);
     QFETCH(bool, readable);
-    QFETCH(int, identifier);
+    QFETCH(qint64, identifier);
 
-    int got = -999;
+    qint64 got = -999;
     QCOMPARE(competitionIdentifier(row, &got), readable);
     if (readable)
         QCOMPARE(got, identifier);

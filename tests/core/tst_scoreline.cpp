@@ -3,6 +3,8 @@
 
 #include "testsupport.h"
 
+#include <limits>
+
 namespace {
 
 const char deleteOf12[] = "DELETE FROM Resultat WHERE Resultat.IDCibles = 12";
@@ -22,14 +24,16 @@ ResultLineError splitThenRead(const QString &line, ScoreRecord *record)
     const QStringList fields = splitResultLine(line);
     if (fields.size() < 7)
         return ResultLineError::TooFewValues;
-    int *const targets[7] = {&record->id, &record->nb10, &record->nb9, &record->series[0],
+    if (!readIdentifierField(fields.at(0), &record->id))
+        return ResultLineError::Id;
+    int *const targets[6] = {&record->nb10, &record->nb9, &record->series[0],
                              &record->series[1], &record->series[2], &record->series[3]};
-    const ResultLineError errors[7] = {ResultLineError::Id, ResultLineError::Nb10,
+    const ResultLineError errors[6] = {ResultLineError::Nb10,
                                        ResultLineError::Nb9, ResultLineError::Score1,
                                        ResultLineError::Score2, ResultLineError::Score3,
                                        ResultLineError::Score4};
-    for (int i = 0; i < 7; ++i) {
-        if (!readIntegerField(fields.at(i), targets[i]))
+    for (int i = 0; i < 6; ++i) {
+        if (!readIntegerField(fields.at(i + 1), targets[i]))
             return errors[i];
     }
     return ResultLineError::None;
@@ -54,12 +58,16 @@ private slots:
     void cleanup();
     void integerField_data();
     void integerField();
+    void identifierField_data();
+    void identifierField();
     void split_data();
     void split();
     void acceptedLine_data();
     void acceptedLine();
     void refusedLine_data();
     void refusedLine();
+    void consoleText_data();
+    void consoleText();
 };
 
 void tst_ScoreLine::cleanup()
@@ -110,6 +118,36 @@ void tst_ScoreLine::integerField()
     QCOMPARE(readIntegerField(field, &read), readable);
     if (readable)
         QCOMPARE(read, value);
+}
+
+// Identifiers are read as the other fields, in 64 bits.
+void tst_ScoreLine::identifierField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("value");
+
+    QTest::newRow("small") << " +12 " << true << qint64(12);
+    QTest::newRow("one past the 32-bit maximum") << "2147483648" << true << qint64(2147483648LL);
+    QTest::newRow("three thousand million") << "3000000000" << true << qint64(3000000000LL);
+    QTest::newRow("one past the 32-bit minimum") << "-2147483649" << true << qint64(-2147483649LL);
+    QTest::newRow("64-bit maximum") << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
+    QTest::newRow("64-bit minimum") << "-9223372036854775808" << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("one past the 64-bit maximum") << "9223372036854775808" << false << qint64(0);
+    QTest::newRow("decimal point") << "3000000000.0" << false << qint64(0);
+    QTest::newRow("blank inside") << "3 000000000" << false << qint64(0);
+    QTest::newRow("empty") << "" << false << qint64(0);
+}
+
+void tst_ScoreLine::identifierField()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, readable);
+    QFETCH(qint64, value);
+
+    qint64 read = 123456;
+    QCOMPARE(readIdentifierField(field, &read), readable);
+    QCOMPARE(read, readable ? value : qint64(123456));
 }
 
 void tst_ScoreLine::split_data()
@@ -181,6 +219,15 @@ void tst_ScoreLine::acceptedLine_data()
         << "1;0;0;2147483647;1;0;0"
         << "DELETE FROM Resultat WHERE Resultat.IDCibles = 1"
         << insertOf("1, 2147483648, 0, 0, 2147483647, 1, 0, 0");
+    // Identifiers are 64-bit; the statements keep their shape.
+    QTest::newRow("identifier past the 32-bit maximum")
+        << "3000000000;30;5;90;88;91;87"
+        << "DELETE FROM Resultat WHERE Resultat.IDCibles = 3000000000"
+        << insertOf("3000000000, 356, 30, 5, 90, 88, 91, 87");
+    QTest::newRow("64-bit identifier limit")
+        << "9223372036854775807;0;0;0;0;0;1"
+        << "DELETE FROM Resultat WHERE Resultat.IDCibles = 9223372036854775807"
+        << insertOf("9223372036854775807, 1, 0, 0, 0, 0, 0, 1");
     QTest::newRow("total past the 32-bit minimum")
         << "1;0;0;-2147483648;-2147483648;-2147483648;-2147483648"
         << "DELETE FROM Resultat WHERE Resultat.IDCibles = 1"
@@ -258,7 +305,8 @@ void tst_ScoreLine::refusedLine_data()
     refused("thousands separator", "12;30;5;90;88;1,091;87", 5);
     refused("letter O for zero", "12;3O;5;90;88;91;87", 1);
     refused("letters", "abc;30;5;90;88;91;87", 0);
-    refused("identifier past the 32-bit maximum", "2147483648;30;5;90;88;91;87", 0);
+    refused("identifier past the 64-bit maximum", "9223372036854775808;30;5;90;88;91;87", 0);
+    refused("nb10 past the 32-bit maximum", "3000000000;2147483648;5;90;88;91;87", 1);
     refused("series past the 32-bit minimum", "12;30;5;90;88;91;-2147483649", 6);
     refused("blank inside the digits", "12;30;5;9 0;88;91;87", 3);
     refused("two signs", "12;30;--5;90;88;91;87", 2);
@@ -280,6 +328,42 @@ void tst_ScoreLine::refusedLine()
     QCOMPARE(splitThenRead(line, &reference), error);
     QCOMPARE(resultLineDiagnostic(error), diagnostic);
     QCOMPARE(resultLineBoxText(error), boxText);
+}
+
+// Text from a file as the console shows it: nothing that a terminal acts
+// on, nothing longer than a box shows.
+void tst_ScoreLine::consoleText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("plain line") << "12;30;5;90;88;91;87" << "12;30;5;90;88;91;87";
+    QTest::newRow("tab kept") << "12\t30" << "12\t30";
+    QTest::newRow("accents kept") << QString::fromUtf8("Évry;Sœur") << QString::fromUtf8("Évry;Sœur");
+    QTest::newRow("clear screen and colour")
+        << "\x1b[2J\x1b[31mOK" << "\\x1B[2J\\x1B[31mOK";
+    QTest::newRow("bell, backspace, carriage return")
+        << QString("a\x07" "b\x08" "c\rd") << "a\\x07b\\x08c\\x0Dd";
+    QTest::newRow("NUL and DEL") << QString::fromLatin1("a\0b\x7f", 4) << "a\\x00b\\x7F";
+    QTest::newRow("C1 control sequence introducer") << QString(QChar(0x9b)) + "2J" << "\\x9B2J";
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + "x" << QString(QChar(0xfffd)) + "x";
+    QTest::newRow("200 characters, whole") << QString(200, 'a') << QString(200, 'a');
+    QTest::newRow("300 characters, cut") << QString(300, 'a') << QString(200, 'a') + ellipsis;
+    // A replacement is never cut in two, and counts for what it prints.
+    QTest::newRow("escape at the cut")
+        << QString(198, 'a') + "\x1b" + "bbb" << QString(198, 'a') + ellipsis;
+    QTest::newRow("controls only")
+        << QString(100, QChar(0x1b)) << QString("\\x1B").repeated(50) + ellipsis;
+    QTest::newRow("character beyond 16 bits at the cut")
+        << QString(199, 'a') + QString::fromUtf8("\xF0\x9F\x8E\xAF") << QString(199, 'a') + ellipsis;
+}
+
+void tst_ScoreLine::consoleText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(::consoleText(text), shown);
 }
 
 OSTREL_TEST_MAIN(tst_ScoreLine)

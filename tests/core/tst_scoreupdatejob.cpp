@@ -90,7 +90,7 @@ void tst_ScoreUpdateJob::classify()
         QCOMPARE(judged.at(i).text, lines.at(i));
         if (judged.at(i).error == ResultLineError::None) {
             ++good;
-            QCOMPARE(judged.at(i).record.id, lines.at(i).section(QRegularExpression("[;,]"), 0, 0).toInt());
+            QCOMPARE(judged.at(i).record.id, lines.at(i).section(QRegularExpression("[;,]"), 0, 0).toLongLong());
         }
     }
     QCOMPARE(good, usable);

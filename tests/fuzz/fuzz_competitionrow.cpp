@@ -130,7 +130,7 @@ bool isQuery(const Units &text, const QueryPieces &pieces, const Units &competit
     return at == text.size();
 }
 
-void checkArcherQuery(const QString &row, int32_t competition, int32_t shoot)
+void checkArcherQuery(const QString &row, int64_t competition, int32_t shoot)
 {
     const QString query = archerQuery(competition, shoot);
     const Units got = units(query);
@@ -179,19 +179,19 @@ void checkRow(const QString &row, int32_t shoot)
                                      + printable(expected) + "\"");
     }
 
-    int32_t reference = 0;
-    const bool referenceReads = readInt32(fields[0], &reference);
-    int identifier = 0;
+    int64_t reference = 0;
+    const bool referenceReads = readInt64(fields[0], &reference);
+    qint64 identifier = 0;
     const bool productReads = competitionIdentifier(row, &identifier);
     if (referenceReads != productReads || (productReads && identifier != reference)) {
         bool toolkitOk = false;
-        const int toolkit = productFields.constFirst().toInt(&toolkitOk, 10);
+        const qint64 toolkit = productFields.constFirst().toLongLong(&toolkitOk, 10);
         breach(kTarget, row,
                "competitionIdentifier = "
                    + (productReads ? std::to_string(identifier) : std::string("refused"))
                    + ", reference = "
                    + (referenceReads ? std::to_string(reference) : std::string("refused"))
-                   + ", QString::toInt = "
+                   + ", QString::toLongLong = "
                    + (toolkitOk ? std::to_string(toolkit) : std::string("refused")));
     }
     if (productReads)

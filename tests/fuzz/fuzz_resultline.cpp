@@ -40,7 +40,7 @@ struct Expected
 {
     // -1: fewer than seven fields; 0..6: first unreadable field; 7: line accepted.
     int firstBadField = 7;
-    int32_t values[7] = {0, 0, 0, 0, 0, 0, 0}; // id, nb10, nb9, four series
+    int64_t values[7] = {0, 0, 0, 0, 0, 0, 0}; // id (64 bits), nb10, nb9, four series (32 bits)
 };
 
 Expected referenceReading(const Units &line)
@@ -54,18 +54,35 @@ Expected referenceReading(const Units &line)
         expected.firstBadField = -1;
         return expected;
     }
-    for (int i = 0; i < 7; ++i) {
-        if (!readInt32(fields[size_t(i)], &expected.values[i])) {
+    if (!readInt64(fields[0], &expected.values[0])) {
+        expected.firstBadField = 0;
+        return expected;
+    }
+    for (int i = 1; i < 7; ++i) {
+        int32_t value = 0;
+        if (!readInt32(fields[size_t(i)], &value)) {
             expected.firstBadField = i;
             return expected;
         }
+        expected.values[i] = value;
     }
     return expected;
 }
 
-// The reference reading of one field against readIntegerField.
+// The reference reading of one field against readIntegerField and
+// readIdentifierField.
 void checkField(const QString &line, const QString &field)
 {
+    int64_t wideReference = 0;
+    qint64 wide = 0;
+    const bool wideReferenceReads = readInt64(units(field), &wideReference);
+    const bool wideReads = readIdentifierField(field, &wide);
+    if (wideReferenceReads != wideReads || (wideReads && wide != wideReference))
+        breach(kTarget, line,
+               "readIdentifierField(\"" + printable(field) + "\") = "
+                   + (wideReads ? std::to_string(wide) : std::string("refused")) + ", reference = "
+                   + (wideReferenceReads ? std::to_string(wideReference) : std::string("refused")));
+
     int32_t reference = 0;
     int product = 0;
     const bool referenceReads = readInt32(units(field), &reference);
@@ -109,8 +126,8 @@ void checkSplit(const QString &line)
 void checkStatements(const QString &line, const ScoreRecord &record, const Expected &expected)
 {
     // The record holds exactly the reference values.
-    const int got[7] = {record.id, record.nb10, record.nb9, record.series[0],
-                        record.series[1], record.series[2], record.series[3]};
+    const int64_t got[7] = {record.id, record.nb10, record.nb9, record.series[0],
+                            record.series[1], record.series[2], record.series[3]};
     for (int i = 0; i < 7; ++i) {
         if (got[i] != expected.values[i])
             breach(kTarget, line, "record value " + std::to_string(i) + " is "
@@ -134,7 +151,7 @@ void checkStatements(const QString &line, const ScoreRecord &record, const Expec
     if (!matchNumberPattern(kInsertPattern, units(insertSql), &insertNumbers))
         breach(kTarget, line, "insert statement off its template: \"" + printable(insertSql) + "\"");
     for (size_t i = 0; i < insertNumbers.size(); ++i) {
-        if (i != 1 && (insertNumbers[i] < INT32_MIN || insertNumbers[i] > INT32_MAX))
+        if (i > 1 && (insertNumbers[i] < INT32_MIN || insertNumbers[i] > INT32_MAX))
             breach(kTarget, line, "insert value " + std::to_string(i) + " outside 32 bits: \""
                                       + printable(insertSql) + "\"");
     }

@@ -74,9 +74,10 @@ inline bool isBlank(char16_t c)
     return c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// A base-10 signed 32-bit integer with blanks around it and at most one
-// leading sign. The toolkit reads U+2212 MINUS SIGN as "-" as well.
-inline bool readInt32(const Units &field, int32_t *value)
+// A base-10 signed integer of at most 64 bits with blanks around it and at
+// most one leading sign, within [-limit, limit - 1]. The toolkit reads
+// U+2212 MINUS SIGN as "-" as well.
+inline bool readSigned(const Units &field, uint64_t limit, int64_t *value)
 {
     size_t begin = 0;
     size_t end = field.size();
@@ -91,20 +92,35 @@ inline bool readInt32(const Units &field, int32_t *value)
     }
     if (begin == end)
         return false;
-    int64_t magnitude = 0;
+    uint64_t magnitude = 0;
     for (size_t i = begin; i < end; ++i) {
         const char16_t c = field[i];
         if (c < u'0' || c > u'9')
             return false;
-        magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > int64_t(1) << 31)
+        if (magnitude > (limit - uint64_t(c - u'0')) / 10)
             return false;
+        magnitude = magnitude * 10 + uint64_t(c - u'0');
     }
-    const int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < INT32_MIN || signedValue > INT32_MAX)
+    if (!negative && magnitude > limit - 1)
         return false;
-    *value = int32_t(signedValue);
+    *value = negative ? int64_t(0 - magnitude) : int64_t(magnitude);
     return true;
+}
+
+// A base-10 signed 32-bit integer: the counts and scores of a result line.
+inline bool readInt32(const Units &field, int32_t *value)
+{
+    int64_t read = 0;
+    if (!readSigned(field, uint64_t(1) << 31, &read))
+        return false;
+    *value = int32_t(read);
+    return true;
+}
+
+// A base-10 signed 64-bit integer: the identifiers.
+inline bool readInt64(const Units &field, int64_t *value)
+{
+    return readSigned(field, uint64_t(1) << 63, value);
 }
 
 inline std::vector<Units> split(const Units &text, char16_t separator)
@@ -165,16 +181,16 @@ inline bool matchNumberPattern(const std::string &pattern, const Units &text,
                 ++t;
             }
             const size_t digits = t;
-            int64_t magnitude = 0;
+            uint64_t magnitude = 0;
             while (t < text.size() && text[t] >= u'0' && text[t] <= u'9') {
-                if (t - digits >= 18)
-                    return false; // beyond anything a 64-bit sum of four ints needs
-                magnitude = magnitude * 10 + (text[t] - u'0');
+                if (t - digits >= 19)
+                    return false; // beyond any 64-bit number
+                magnitude = magnitude * 10 + uint64_t(text[t] - u'0');
                 ++t;
             }
-            if (t == digits)
+            if (t == digits || magnitude > (uint64_t(1) << 63) - (negative ? 0 : 1))
                 return false;
-            numbers->push_back(negative ? -magnitude : magnitude);
+            numbers->push_back(negative ? int64_t(0 - magnitude) : int64_t(magnitude));
             continue;
         }
         if (t >= text.size() || text[t] != char16_t(static_cast<unsigned char>(pattern[p])))

@@ -16,7 +16,7 @@ EntryExportJob::StartFailure EntryExportJob::requestCompetitions(const QString &
     return startQuery(directory, competitionQuery(), Query::Competitions);
 }
 
-EntryExportJob::StartFailure EntryExportJob::requestArchers(const QString &directory, int competitionId,
+EntryExportJob::StartFailure EntryExportJob::requestArchers(const QString &directory, qint64 competitionId,
                                                            int shoot)
 {
     const QString sql = archerQuery(competitionId, shoot);

@@ -56,7 +56,7 @@ public:
     // check gives it). A query whose helper never starts does not answer:
     // isRunning() is then false at once, or launchFailed() follows.
     StartFailure requestCompetitions(const QString &directory);
-    StartFailure requestArchers(const QString &directory, int competitionId, int shoot);
+    StartFailure requestArchers(const QString &directory, qint64 competitionId, int shoot);
 
     // The latest query's runner, or null once it is gone.
     WDRequest *runner() const { return current.data(); }

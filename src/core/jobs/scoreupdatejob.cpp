@@ -72,7 +72,7 @@ QVector<ScoreUpdateJob::Line> ScoreUpdateJob::classify(const QStringList &lines)
     return judged;
 }
 
-void ScoreUpdateJob::markUnknownTargets(QVector<Line> *lines, const QSet<int> &known)
+void ScoreUpdateJob::markUnknownTargets(QVector<Line> *lines, const QSet<qint64> &known)
 {
     for (Line &line : *lines) {
         if (line.error == ResultLineError::None && !known.contains(line.record.id))
@@ -137,9 +137,9 @@ void ScoreUpdateJob::checkTargets(const QString &directory)
         Targets targets;
         targets.checked = !runner->hasFailed();
         for (const QString &row : rows) {
-            int id = 0;
+            qint64 id = 0;
             // A row that is no number (a header, say) names no target.
-            if (readIntegerField(row.section(QLatin1Char(';'), 0, 0), &id))
+            if (readIdentifierField(row.section(QLatin1Char(';'), 0, 0), &id))
                 targets.known.insert(id);
         }
         if (!targets.checked)

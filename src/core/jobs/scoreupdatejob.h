@@ -59,7 +59,7 @@ public:
     struct Targets
     {
         bool checked = false; // false: the query failed, nothing is known
-        QSet<int> known;
+        QSet<qint64> known;
     };
 
     enum class ScriptFailure {
@@ -85,7 +85,7 @@ public:
     // Judges every line, in order.
     static QVector<Line> classify(const QStringList &lines);
     // Refuses the usable lines whose target Result'arc does not know.
-    static void markUnknownTargets(QVector<Line> *lines, const QSet<int> &known);
+    static void markUnknownTargets(QVector<Line> *lines, const QSet<qint64> &known);
     static int usableCount(const QVector<Line> &lines);
     // The first refused line, or null.
     static const Line *firstRefused(const QVector<Line> &lines);

@@ -8,7 +8,7 @@ QString competitionQuery()
                           "date_debut_competition FROM Competition");
 }
 
-QString archerQuery(int competitionId, int shoot)
+QString archerQuery(qint64 competitionId, int shoot)
 {
     // Result'arc receives the statement exactly as this template spells it,
     // runs of blanks included.
@@ -50,7 +50,7 @@ QString competitionLabel(const QString &row)
     return fields.at(1) + QLatin1Char(' ') + fields.at(2) + QLatin1Char(' ') + fields.at(3);
 }
 
-bool competitionIdentifier(const QString &row, int *identifier)
+bool competitionIdentifier(const QString &row, qint64 *identifier)
 {
-    return readIntegerField(splitHelperRow(row).constFirst(), identifier);
+    return readIdentifierField(splitHelperRow(row).constFirst(), identifier);
 }

@@ -11,7 +11,7 @@
 QString competitionQuery();
 
 // The query that fetches the archers entered for one competition and shoot.
-QString archerQuery(int competitionId, int shoot);
+QString archerQuery(qint64 competitionId, int shoot);
 
 // Splits a row delivered by the query helper into its fields (empty ones kept).
 QStringList splitHelperRow(const QString &row);
@@ -20,7 +20,8 @@ QStringList splitHelperRow(const QString &row);
 // string when the row has fewer than four fields.
 QString competitionLabel(const QString &row);
 
-// Reads the competition identifier (first field) of a competition row.
-bool competitionIdentifier(const QString &row, int *identifier);
+// Reads the competition identifier (first field) of a competition row, in
+// 64 bits.
+bool competitionIdentifier(const QString &row, qint64 *identifier);
 
 #endif // ENTRYQUERY_H

@@ -11,6 +11,15 @@ bool readIntegerField(const QString &field, int *value)
     return ok;
 }
 
+bool readIdentifierField(const QString &field, qint64 *value)
+{
+    bool ok = false;
+    const qint64 read = field.toLongLong(&ok, 10);
+    if (ok)
+        *value = read;
+    return ok;
+}
+
 namespace {
 
 QChar resultLineSeparator(const QString &line)
@@ -48,23 +57,31 @@ ResultLineError parseResultLine(const QString &line, ScoreRecord *record)
     // The fields are read in place, as views into the line: the score update
     // parses every line of a results file, and copying each field into a
     // string list of its own cost more than reading it. The outcome is that of
-    // splitResultLine() followed by readIntegerField() on each field.
+    // splitResultLine() followed by readIdentifierField() on the first field
+    // and readIntegerField() on the six others.
     const QChar separator = resultLineSeparator(line);
     if (line.count(separator) < 6)
         return ResultLineError::TooFewValues;
 
-    int *const targets[7] = {&record->id, &record->nb10, &record->nb9,
+    // The identifier first, in 64 bits, then the six counts and scores.
+    int end = line.indexOf(separator);
+    bool ok = false;
+    const qint64 id = line.leftRef(end).toLongLong(&ok, 10);
+    if (!ok)
+        return ResultLineError::Id;
+    record->id = id;
+    int start = end + 1;
+
+    int *const targets[6] = {&record->nb10, &record->nb9,
                              &record->series[0], &record->series[1],
                              &record->series[2], &record->series[3]};
-    static const ResultLineError errors[7] = {
-        ResultLineError::Id, ResultLineError::Nb10, ResultLineError::Nb9,
+    static const ResultLineError errors[6] = {
+        ResultLineError::Nb10, ResultLineError::Nb9,
         ResultLineError::Score1, ResultLineError::Score2,
         ResultLineError::Score3, ResultLineError::Score4};
-    int start = 0;
-    for (int i = 0; i < 7; ++i) {
-        const int end = line.indexOf(separator, start);
+    for (int i = 0; i < 6; ++i) {
+        end = line.indexOf(separator, start);
         const QStringRef field = end < 0 ? line.midRef(start) : line.midRef(start, end - start);
-        bool ok = false;
         const int read = field.toInt(&ok, 10);
         if (!ok)
             return errors[i];
@@ -155,6 +172,34 @@ QString shownText(const QString &text)
     if (text.at(limit - 1).isHighSurrogate())
         --limit; // never half a character
     return text.left(limit) + QChar(0x2026);
+}
+
+QString consoleText(const QString &text)
+{
+    // Built piece by piece so that a replacement is never cut in two.
+    const int limit = 200;
+    QString shown;
+    shown.reserve(qMin(text.size(), limit) + 1);
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        QString piece;
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            piece = text.mid(i, 2);
+            ++i;
+        } else if (c.isSurrogate()) {
+            piece = QChar(QChar::ReplacementCharacter);
+        } else if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control) {
+            piece = QStringLiteral("\\x")
+                + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        } else {
+            piece = c;
+        }
+        if (shown.size() + piece.size() > limit)
+            return shown + QChar(0x2026);
+        shown += piece;
+    }
+    return shown;
 }
 
 QString lastNonEmptyLine(const QString &text)

@@ -12,6 +12,10 @@
 // digits and one leading sign are accepted, anything else is refused.
 bool readIntegerField(const QString &field, int *value);
 
+// Reads an identifier (of a target, a competition) the same way, in 64 bits:
+// Result'arc's identifiers may pass the 32-bit range.
+bool readIdentifierField(const QString &field, qint64 *value);
+
 // Splits a result line at ";" when it holds one, otherwise at "," when it
 // holds one, otherwise at tabs (a spreadsheet's tab-separated text export).
 // Empty fields count as fields.
@@ -19,7 +23,7 @@ QStringList splitResultLine(const QString &line);
 
 struct ScoreRecord
 {
-    int id = 0;
+    qint64 id = 0;
     int nb10 = 0;
     int nb9 = 0;
     int series[4] = {0, 0, 0, 0};
@@ -58,6 +62,11 @@ QStringList splitResultsText(const QString &text);
 
 // File content as a box shows it: at most 200 characters, then "…".
 QString shownText(const QString &text);
+
+// File content as a console shows it: shownText(), with every control
+// character but the tab written as \xNN, so that no byte of a file can move
+// the cursor, clear the screen or change the console's colours.
+QString consoleText(const QString &text);
 
 // The last line holding more than blanks, stripped, or an empty string.
 QString lastNonEmptyLine(const QString &text);
