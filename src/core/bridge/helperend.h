@@ -13,6 +13,7 @@ struct HelperEnd
     bool crashed = false; // it crashed, or was ended for taking too long
     int exitCode = 0;
     QString errorLine;    // the last non-blank line of its error output
+    bool timedOut = false; // ended for taking too long (crashed is then true too)
 };
 
 Q_DECLARE_METATYPE(HelperEnd)

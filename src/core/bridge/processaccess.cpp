@@ -45,6 +45,7 @@ void ProcessAccess::query(const QString &directory, const QString &sql)
         given.helper.crashed = runner->exitStatus() == QProcess::CrashExit;
         given.helper.exitCode = runner->exitCode();
         given.helper.errorLine = runner->lastErrorLine();
+        given.helper.timedOut = runner->hasTimedOut();
         answer(given);
     });
     connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner](QProcess::ProcessError error) {

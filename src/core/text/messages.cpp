@@ -22,8 +22,9 @@ QString archerCountText(int archers)
 
 QString helperEndText(const HelperEnd &end)
 {
-    QString text = end.crashed ? QStringLiteral("Le programme s'est arrêté brutalement.")
-                               : QStringLiteral("Code de sortie : ") + QString::number(end.exitCode);
+    QString text = end.timedOut ? helperTimedOutText()
+        : end.crashed           ? QStringLiteral("Le programme s'est arrêté brutalement.")
+                                : QStringLiteral("Code de sortie : ") + QString::number(end.exitCode);
     if (!end.errorLine.isEmpty())
         text += QLatin1Char('\n') + shownText(end.errorLine);
     return text;

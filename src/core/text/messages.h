@@ -14,9 +14,10 @@ QString scoreCountText(int written, int leftOut);
 // "N archers enregistrés." ("1 archer enregistré.").
 QString archerCountText(int archers);
 
-// How a helper program ended: "Code de sortie : N", or "Le programme s'est
-// arrêté brutalement." after a crash, then on a line of its own the last
-// line the helper wrote on its error output, if any (cut as a box shows it).
+// How a helper program ended: "Code de sortie : N", "Le programme s'est
+// arrêté brutalement." after a crash, or the time-limit text when it was
+// ended for taking too long, then on a line of its own the last line the
+// helper wrote on its error output, if any (cut as a box shows it).
 QString helperEndText(const HelperEnd &end);
 
 // What a helper that was ended at the time limit is told by.
