@@ -82,7 +82,9 @@ bool applyScript(const QString &wddPath, const QString &scriptPath, Failure *fai
     if (!installation.open(wddPath, failure) || !readScript(scriptPath, &lines, failure)
         || !installation.lock(Installation::Access::Write, failure) || !installation.checkTables(failure))
         return false;
-    if (lines.isEmpty())
+    // A writer that says it is done and wrote nothing, for the tests of a
+    // caller that reads its work back.
+    if (lines.isEmpty() || qgetenv("RESULTARC_STANDIN_WRITE_NOTHING") == "1")
         return true;
 
     // First every line is checked against the tables as they are, read-only:

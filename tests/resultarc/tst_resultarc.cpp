@@ -3,6 +3,7 @@
 
 #include "entryquery.h"
 #include "scoreline.h"
+#include "scorereview.h"
 
 #include "testsupport.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -78,6 +80,10 @@ private slots:
     void interruptedPublication_data();
     void interruptedPublication();
     void helpersTakeTurns();
+    void targetRows_data();
+    void targetRows();
+    void readBackOfDemoResults_data();
+    void readBackOfDemoResults();
 
 private:
     QString wdd() const { return demo + QStringLiteral("/FFTA.wdd"); }
@@ -752,6 +758,85 @@ void tst_Resultarc::helpersTakeTurns()
         expected.append(QStringLiteral("%1;%2;Club %3").arg(i + 1).arg(1000 + i).arg(i));
     QCOMPARE(rows, expected);
     QCOMPARE(snapshot().keys(), files);
+}
+
+void tst_Resultarc::targetRows_data()
+{
+    QTest::addColumn<qint64>("target");
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("Vichy, shoot 1")
+        << qint64(65)
+        << QStringLiteral("65;VINCENT;François;Archers Clermontois;1;2;Concours salle de Vichy;Vichy;2026-01-17");
+    QTest::newRow("Vichy, shoot 2")
+        << qint64(115)
+        << QStringLiteral("115;LEGRAND;Chloé;Les Archers de Moulins;2;2;Concours salle de Vichy;Vichy;2026-01-17");
+    QTest::newRow("Montluçon, shoot 1")
+        << qint64(1)
+        << QStringLiteral("1;VINCENT;François;Archers Clermontois;1;1;Concours salle de Montluçon;Montluçon;"
+                          "2025-12-06");
+    QTest::newRow("Moulins, shoot 2")
+        << qint64(174)
+        << QStringLiteral("174;MÉNARD;Noémie;Les Archers du Bourbonnais;2;3;"
+                          "Championnat départemental salle de l'Allier;Moulins;2026-02-07");
+}
+
+// Who every target is: the four-table join answers one row per target,
+// duels included, and names the competition as its list does.
+void tst_Resultarc::targetRows()
+{
+    QFETCH(qint64, target);
+    QFETCH(QString, row);
+
+    QStringList rows;
+    QVERIFY(query(targetQuery(), &rows));
+    QCOMPARE(rows.size(), 188);
+    const QStringList matching = rows.filter(QRegularExpression(QStringLiteral("^%1;").arg(target)));
+    QCOMPARE(matching, QStringList{row});
+
+    const TargetMap targets = readTargetRows(rows);
+    QCOMPARE(targets.size(), 188);
+    int vichyFirstShoot = 0;
+    for (const TargetInfo &info : targets)
+        vichyFirstShoot += info.competition == 2 && info.shoot == 1;
+    QCOMPARE(vichyFirstShoot, 39);
+}
+
+void tst_Resultarc::readBackOfDemoResults_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("written") << QStringList() << 39;
+    QTest::newRow("a writer that wrote nothing") << QStringList{QStringLiteral("RESULTARC_STANDIN_WRITE_NOTHING=1")}
+                                                 << 0;
+}
+
+// The demo's results written as the program writes them, then read back
+// with the program's query.
+void tst_Resultarc::readBackOfDemoResults()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(int, shown);
+
+    const ScoreReview review = reviewScoreLines(readRows(demo + QStringLiteral("/zelkor-results.csv")), nullptr);
+    QCOMPARE(review.scores, 39);
+    QByteArray text;
+    for (const ReviewLine *line : review.usableLines())
+        text += (deleteStatement(line->record) + QLatin1Char('\n') + insertStatement(line->record) + QLatin1Char('\n')).toUtf8();
+    const Snapshot before = snapshot();
+
+    const Run run = script(text, environment);
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(snapshot() == before, shown == 0);
+
+    QStringList rows;
+    QVERIFY(query(readBackQuery(), &rows));
+    QCOMPARE(rows.size(), 64 + shown);
+    const ReadBack readBack = compareReadBack(review, rows);
+    QCOMPARE(readBack.written, 39);
+    QCOMPARE(readBack.shown, shown);
 }
 
 OSTREL_TEST_MAIN(tst_Resultarc)

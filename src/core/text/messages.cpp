@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "scoreline.h"
+#include "scorereview.h"
 
 QString scoreCountText(int written, int leftOut)
 {
@@ -45,4 +46,140 @@ QString folderBusyText(const QString &folder)
 {
     return QStringLiteral("Une autre fenêtre d'Ostrel utilise le dossier ") + folder
         + QStringLiteral(". Attendez qu'elle ait fini, puis recommencez.");
+}
+
+namespace {
+
+// "1 <one>" or "N <many>".
+QString counted(int count, const QString &one, const QString &many)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}
+
+} // namespace
+
+QString writeScoresQuestion(int scores)
+{
+    return QStringLiteral("Écrire ") + counted(scores, QStringLiteral("score"), QStringLiteral("scores"))
+        + QStringLiteral(" dans Result'arc ?");
+}
+
+QString competitionShootText(const QString &label, int shoot, int targets)
+{
+    return shownText(label) + QStringLiteral(" — départ ") + QString::number(shoot) + QStringLiteral(" : ")
+        + counted(targets, QStringLiteral("cible"), QStringLiteral("cibles"));
+}
+
+QString linesLeftOutText(int lines)
+{
+    return counted(lines, QStringLiteral("ligne laissée de côté."), QStringLiteral("lignes laissées de côté."));
+}
+
+QString linesToCheckText(int lines)
+{
+    return counted(lines, QStringLiteral("ligne à vérifier."), QStringLiteral("lignes à vérifier."));
+}
+
+QString targetsUncheckedText()
+{
+    return QStringLiteral("Les cibles n'ont pas pu être vérifiées dans Result'arc.");
+}
+
+QString headerRemark()
+{
+    return QStringLiteral("en-tête, ignorée");
+}
+
+QString replacedRemark(int laterLine)
+{
+    return QStringLiteral("remplacée par la ligne ") + QString::number(laterLine);
+}
+
+QString negativeRemark()
+{
+    return QStringLiteral("valeur négative");
+}
+
+QString improbableRemark()
+{
+    return QStringLiteral("valeur improbable");
+}
+
+QString extraFieldsRemark()
+{
+    return QStringLiteral("champs en trop ignorés");
+}
+
+QString otherCompetitionRemark(const QString &label)
+{
+    return QStringLiteral("autre compétition : ") + shownText(label);
+}
+
+QString joinedRemarks(const QStringList &remarks)
+{
+    return remarks.join(QStringLiteral(" ; "));
+}
+
+QString readBackCountText(int written, int leftOut)
+{
+    QString text = written == 1 ? QStringLiteral("1 score écrit et relu dans Result'arc")
+                                : QString::number(written) + QStringLiteral(" scores écrits et relus dans Result'arc");
+    if (leftOut > 0)
+        text += QStringLiteral(", ") + counted(leftOut, QStringLiteral("ligne laissée de côté"),
+                                               QStringLiteral("lignes laissées de côté"));
+    return text + QLatin1Char('.');
+}
+
+QString verificationTitle()
+{
+    return QStringLiteral("Vérification");
+}
+
+QString verificationText(const ReadBack &readBack)
+{
+    return QStringLiteral("Result'arc ne montre pas les scores écrits pour ")
+        + counted(readBack.mismatches.size(), QStringLiteral("cible"), QStringLiteral("cibles"))
+        + QLatin1Char('.');
+}
+
+QString verificationDetails(const ReadBack &readBack)
+{
+    QStringList lines;
+    for (const ReadBackMismatch &mismatch : readBack.mismatches) {
+        if (lines.size() == 10)
+            break;
+        QString line = QStringLiteral("cible ") + QString::number(mismatch.target) + QStringLiteral(" : écrit ")
+            + QString::number(mismatch.writtenTotal);
+        if (mismatch.readTotals.isEmpty()) {
+            line += QStringLiteral(", lu : absente");
+        } else {
+            QStringList totals;
+            for (qint64 total : mismatch.readTotals)
+                totals.append(QString::number(total));
+            line += QStringLiteral(", lu ") + totals.join(QStringLiteral(" et "));
+        }
+        lines.append(line);
+    }
+    lines.append(QStringLiteral("La table d'avant la mise à jour est dans Resultat-old.FIC et Resultat-old.ndx, "
+                                "et dans l'historique des sauvegardes."));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString readBackShownText(const ReadBack &readBack)
+{
+    if (readBack.written == 1)
+        return QStringLiteral("Result'arc montre ") + QString::number(readBack.shown)
+            + QStringLiteral(" sur 1 score écrit.");
+    return QStringLiteral("Result'arc montre ") + QString::number(readBack.shown) + QStringLiteral(" des ")
+        + QString::number(readBack.written) + QStringLiteral(" scores écrits.");
+}
+
+QString readBackFailedText(const QString &reason)
+{
+    return QStringLiteral("la relecture dans Result'arc a échoué (") + reason + QLatin1Char(')');
+}
+
+QString readBackMismatchStatusText()
+{
+    return QStringLiteral("Result'arc ne montre pas ce qui a été écrit");
 }

@@ -30,3 +30,45 @@ QString workFolderUnwritableText(const QString &folder);
 QString folderBusyText(const QString &folder);
 
 #endif // MESSAGES_H
+
+// The look before the scores are written.
+
+// "Écrire N scores dans Result'arc ?" ("1 score").
+QString writeScoresQuestion(int scores);
+// label + " — départ " + shoot + " : " + K + " cibles" ("1 cible").
+QString competitionShootText(const QString &label, int shoot, int targets);
+// "M lignes laissées de côté." ("1 ligne laissée de côté.").
+QString linesLeftOutText(int lines);
+// "K lignes à vérifier." ("1 ligne à vérifier.").
+QString linesToCheckText(int lines);
+// The target query failed: nobody could be named.
+QString targetsUncheckedText();
+
+// The Remarque column of one line.
+QString headerRemark();
+QString replacedRemark(int laterLine);
+QString negativeRemark();
+QString improbableRemark();
+QString extraFieldsRemark();
+QString otherCompetitionRemark(const QString &label);
+// Several remarks on one line.
+QString joinedRemarks(const QStringList &remarks);
+
+// What the read-back after the write found.
+struct ReadBack;
+
+// "N scores écrits et relus dans Result'arc." (", M lignes laissées de
+// côté" before the full stop, singulars for one).
+QString readBackCountText(int written, int leftOut);
+// Title, text and informative text of the box that says Result'arc does not
+// show what was written: up to ten targets, then where the table from before
+// the update is.
+QString verificationTitle();
+QString verificationText(const ReadBack &readBack);
+QString verificationDetails(const ReadBack &readBack);
+// "Result'arc montre S des N scores écrits." after a failed script helper.
+QString readBackShownText(const ReadBack &readBack);
+// "la relecture dans Result'arc a échoué (" + reason + ")".
+QString readBackFailedText(const QString &reason);
+// What the command line's exit code 7 means.
+QString readBackMismatchStatusText();
