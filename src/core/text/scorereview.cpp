@@ -3,6 +3,8 @@
 #include "entryquery.h"
 #include "messages.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {

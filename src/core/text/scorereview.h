@@ -1,7 +1,7 @@
 #ifndef SCOREREVIEW_H
 #define SCOREREVIEW_H
 
-#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -37,7 +37,7 @@ struct TargetInfo
     QString archer() const;   // "NOM Prénom"
 };
 
-using TargetMap = QHash<qint64, TargetInfo>;
+using TargetMap = QMap<qint64, TargetInfo>;
 
 // The answer of targetQuery(); rows whose first field is not an integer
 // (a header) are left out.
