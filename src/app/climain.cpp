@@ -24,8 +24,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(OSTREL_VERSION));
 
     // The core's developer lines would drown the messages on standard error;
-    // QT_LOGGING_RULES=default.debug=true brings them back.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    // QT_LOGGING_RULES="ostrel.*.debug=true" brings them back.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\nostrel.*.debug=false"));
 
     ParserTranslator translator;
     QCoreApplication::installTranslator(&translator);

@@ -32,9 +32,3 @@ QString checkSummaryText(int usable, int refused)
     return countOf(usable, QStringLiteral("score à écrire"), QStringLiteral("scores à écrire"))
         + QStringLiteral(", ") + leftOut(refused) + QLatin1Char('.');
 }
-
-QString unknownTargetsText()
-{
-    return QStringLiteral("Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "
-                          "Ce fichier vient peut-être d'une autre compétition.");
-}

@@ -21,8 +21,4 @@ QString refusedLineText(const ScoreUpdateJob::Line &line);
 // The last line of check: what an update would write and leave out.
 QString checkSummaryText(int usable, int refused);
 
-// The dialog's words when every readable line names a target Result'arc
-// does not know.
-QString unknownTargetsText();
-
 #endif // CLITEXT_H

@@ -3,23 +3,24 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QObject>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
-#include <functional>
+#include <memory>
+#include <vector>
 
-#include "entryexportjob.h"
-#include "scoreupdatejob.h"
+#include "command.h"
 
-// The command line: the jobs of the dialog run from a console, with the
-// same core steps in the same order, results on standard output and errors
-// on standard error. Each command gives the process's exit status.
-class OstrelCli : public QObject
+Q_DECLARE_LOGGING_CATEGORY(lcCli)
+
+// The command line: the jobs of the dialog run from a console, results on
+// standard output and errors on standard error. It parses the arguments,
+// checks them against the command named, and has that command run; each
+// command gives the process's exit status.
+class OstrelCli
 {
-    Q_OBJECT
-
 public:
     enum Status {
         Done = 0,
@@ -33,49 +34,31 @@ public:
     };
 
     OstrelCli(QTextStream &out, QTextStream &err);
+    ~OstrelCli();
 
     // Parses the arguments (program name first) and runs the command.
     int run(const QStringList &arguments);
 
-private:
-    int usageError(const QString &message);
+    // What the commands share.
+    QTextStream &out() { return output; }
+    const QCommandLineParser &parser() const { return commandLine; }
     // One message on standard error.
     void tell(const QString &message);
-
-    int listCompetitions();
-    int exportEntries(qint64 competition, int shoot, const QString &output);
-    int checkResults(const QString &fileName);
-    int updateScores(const QString &fileName);
-    int listBackups();
-    int restoreTable(const QString &entryName, bool force);
-
+    // The usage line after the message, on standard error.
+    int usageError(const QString &message);
     // The dialog's directory check on --resultarc, or on the directory the
     // dialog last stored. Gives the canonical directory, or an empty text
     // once the failure has been told.
     QString checkDirectory();
-    // Reads and judges a results file; false once a failure has been told.
-    bool readResults(const QString &fileName, QVector<ScoreUpdateJob::Line> *lines);
-    void reportRefused(const QVector<ScoreUpdateJob::Line> &refused);
-    // Takes the working folder for the job and has Result'arc say which
-    // targets it knows, then refuses the lines of the others. Gives Done, or
-    // the status once the failure has been told; the job then holds no lock.
-    int checkTargets(ScoreUpdateJob &job, const QString &dir, QVector<ScoreUpdateJob::Line> *lines);
-    // Starts one query of the export and waits for its rows. Gives Done, or
-    // the status once the failure has been told: failedText first when the
-    // query ran and failed.
-    int query(const std::function<EntryExportJob::StartFailure(EntryExportJob &)> &start,
-              const QString &failedText, QStringList *rows);
 
-    QTextStream &out;
-    QTextStream &err;
-    QCommandLineParser parser;
+private:
+    QTextStream &output;
+    QTextStream &errors;
+    std::vector<std::unique_ptr<Command>> commands;
+    QCommandLineParser commandLine;
     QCommandLineOption helpOption;
     QCommandLineOption versionOption;
     QCommandLineOption resultarcOption;
-    QCommandLineOption competitionOption;
-    QCommandLineOption shootOption;
-    QCommandLineOption outputOption;
-    QCommandLineOption forceOption;
 };
 
 #endif // OSTRELCLI_H

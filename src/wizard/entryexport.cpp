@@ -40,31 +40,51 @@ void Ostrel::requestCompetitions()
         return;
 
     setBusy(true);
-    queryStarted(exportJob.requestCompetitions(dir));
+    exportJob.competitions(dir);
 }
 
-void Ostrel::queryStarted(EntryExportJob::StartFailure failure)
+void Ostrel::queryFinished(const EntryExportJob::Outcome &outcome)
 {
-    currentRequest = exportJob.runner();
-    if (failure != EntryExportJob::StartFailure::None)
-        reportStartFailure(failure);
-    else if (!exportJob.isRunning())
-        setBusy(false); // nothing was started, nothing will answer
+    switch (outcome.stage) {
+    case EntryExportJob::Stage::WorkFolder:
+        setBusy(false);
+        showWorkFolderUnwritable();
+        return;
+    case EntryExportJob::Stage::FolderBusy:
+        setBusy(false);
+        showFolderBusy(outcome.folder);
+        return;
+    case EntryExportJob::Stage::HelperNotStarted:
+        reportLaunchFailure(outcome.program);
+        return;
+    case EntryExportJob::Stage::NotRun:
+        setBusy(false); // nothing was started: nothing to tell
+        return;
+    case EntryExportJob::Stage::Done:
+    case EntryExportJob::Stage::QueryFailed:
+        break;
+    }
+    pendingAnswer = outcome;
+    answerPending = true;
+    if (outcome.query == EntryExportJob::Query::Competitions)
+        processSQLCompetitionResult(outcome.rows);
+    else
+        processSQLArcherResult(outcome.rows);
 }
 
 void Ostrel::processSQLCompetitionResult(const QStringList &rows)
 {
-    qDebug() << "Got result list for competition";
+    qCDebug(lcWizard) << "Got result list for competition";
     setBusy(false);
     const bool fromJob = std::exchange(answerPending, false);
 
     competitionRows.clear();
     if (rows.isEmpty()) {
         // After a failed helper run, the user is told how it ended.
-        const bool helperFailed = fromJob && pendingAnswer.failed && pendingAnswer.helperEnded;
-        showError(tr("Aucune compétition"), tr("Aucune compétition n'a été trouvée dans Result'arc"),
-                  helperFailed ? helperEndText(HelperEnd{true, pendingAnswer.exitStatus == QProcess::CrashExit, pendingAnswer.exitCode, pendingAnswer.errorLine})
-                               : QString());
+        const bool helperFailed = fromJob && pendingAnswer.stage == EntryExportJob::Stage::QueryFailed
+            && pendingAnswer.helper.started;
+        showError(tr("Aucune compétition"), noCompetitionText(),
+                  helperFailed ? helperEndText(pendingAnswer.helper) : QString());
         return;
     }
     competitionRows = rows;
@@ -89,9 +109,9 @@ void Ostrel::requestSelectedCompetition()
     // choice the user made.
     const QList<QListWidgetItem *> selected = ui->competitionListWidget->selectedItems();
     const int index = selected.isEmpty() ? -1 : ui->competitionListWidget->row(selected.first());
-    qDebug() << "Selected index is" << index;
+    qCDebug(lcWizard) << "Selected index is" << index;
     if (index < 0) {
-        qDebug() << "No competition with this index";
+        qCDebug(lcWizard) << "No competition with this index";
         showError(tr("Sélection d'une compétition"),
                   tr("Aucune compétition sélectionnée. Veuillez sélectionner une compétition."));
         return;
@@ -111,21 +131,19 @@ void Ostrel::requestArchers(qint64 competitionId, int shoot)
         return;
 
     setBusy(true);
-    queryStarted(exportJob.requestArchers(dir, competitionId, shoot));
+    exportJob.start(dir, competitionId, shoot);
 }
 
 void Ostrel::processSQLArcherResult(const QStringList &rows)
 {
-    qDebug() << "Got result list for archers!";
+    qCDebug(lcWizard) << "Got result list for archers!";
     setBusy(false);
 
     // A failed query is no answer at all: exporting it as an empty list
     // would hand ZELKOR a competition without archers.
-    if (std::exchange(answerPending, false) && pendingAnswer.failed) {
-        showError(tr("Erreur Result'arc"), tr("La liste des archers n'a pas pu être lue dans Result'arc."),
-                  pendingAnswer.helperEnded
-                      ? helperEndText(HelperEnd{true, pendingAnswer.exitStatus == QProcess::CrashExit, pendingAnswer.exitCode, pendingAnswer.errorLine})
-                      : QString());
+    if (std::exchange(answerPending, false) && pendingAnswer.stage == EntryExportJob::Stage::QueryFailed) {
+        showError(tr("Erreur Result'arc"), archersUnreadText(),
+                  pendingAnswer.helper.started ? helperEndText(pendingAnswer.helper) : QString());
         return;
     }
 
@@ -138,7 +156,7 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
     // An empty list would replace a good export with nothing.
     if (rows.isEmpty()) {
         showBox(QMessageBox::Warning, tr("Aucun archer"),
-                tr("Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit."));
+                noArcherText());
         return;
     }
 
@@ -156,10 +174,10 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
 
     switch (EntryExportJob::saveExport(fileName, rows)) {
     case EntryExportJob::SaveFailure::Open:
-        showError(tr("Erreur fichier"), tr("Erreur durant l'ouverture de ") + fileName);
+        showError(tr("Erreur fichier"), openFailedText(fileName));
         return;
     case EntryExportJob::SaveFailure::Write:
-        showError(tr("Erreur fichier"), tr("Erreur durant l'écriture de ") + fileName);
+        showError(tr("Erreur fichier"), writeFailedText(fileName));
         return;
     case EntryExportJob::SaveFailure::None:
         break;

@@ -12,10 +12,11 @@
 
 #include <cstdlib>
 
+Q_LOGGING_CATEGORY(lcWizard, "ostrel.wizard")
+
 Ostrel::Ostrel(int mode, const QStringList &resultLines)
     : QDialog(nullptr, Qt::WindowFlags())
     , ui(new Ui::Ostrel)
-    , currentRequest(nullptr)
     , standalone(false)
     , mode(mode)
 {
@@ -40,20 +41,9 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     connect(ui->abortButton, &QPushButton::clicked, this, &Ostrel::processAbortButton);
     connect(ui->chooseDirButton, &QPushButton::clicked, this, &Ostrel::processChooseDir);
 
-    connect(&exportJob, &EntryExportJob::competitionsAnswered, this, [this](const EntryExportJob::Answer &answer) {
-        pendingAnswer = answer;
-        answerPending = true;
-        processSQLCompetitionResult(answer.rows);
-    });
-    connect(&exportJob, &EntryExportJob::archersAnswered, this, [this](const EntryExportJob::Answer &answer) {
-        pendingAnswer = answer;
-        answerPending = true;
-        processSQLArcherResult(answer.rows);
-    });
-    connect(&exportJob, &EntryExportJob::launchFailed, this, &Ostrel::reportLaunchFailure);
-    connect(&scoreJob, &ScoreUpdateJob::targetsChecked, this, &Ostrel::scoreTargetsChecked);
-    connect(&scoreJob, &ScoreUpdateJob::scriptFinished, this, &Ostrel::sqlScriptFinished);
-    connect(&scoreJob, &ScoreUpdateJob::launchFailed, this, &Ostrel::reportLaunchFailure);
+    connect(&exportJob, &EntryExportJob::finished, this, &Ostrel::queryFinished);
+    connect(&scoreJob, &ScoreUpdateJob::prepared, this, &Ostrel::scoreTargetsChecked);
+    connect(&scoreJob, &ScoreUpdateJob::finished, this, &Ostrel::scoreUpdateFinished);
 
     // Remembered now, so that a working folder deleted later is still named.
     WorkLock::workingFolder();
@@ -72,7 +62,7 @@ QStringList Ostrel::archerList() const
 
 void Ostrel::processOKButton()
 {
-    qDebug() << "OK Button";
+    qCDebug(lcWizard) << "OK Button";
     switch (ui->stackedWidget->currentIndex()) {
     case 0:
         mode = ui->radioButton0->isChecked() ? ExtractEntries : UpdateScores;
@@ -94,7 +84,7 @@ void Ostrel::processOKButton()
 
 void Ostrel::processAbortButton()
 {
-    qDebug() << "Abort Button";
+    qCDebug(lcWizard) << "Abort Button";
     if (!mayCloseNow())
         return;
     endDialog(0);
@@ -112,19 +102,18 @@ void Ostrel::reject()
 // so it is left to finish, and only when the user says so.
 bool Ostrel::mayCloseNow()
 {
-    if (exportJob.isRunning() || scoreJob.isCheckingTargets()) {
-        exportJob.stop();
-        scoreJob.stopTargetCheck();
-        scoreJob.releaseLocks();
+    if (exportJob.isRunning() || scoreJob.isPreparing()) {
+        exportJob.cancel();
+        scoreJob.cancel();
         setBusy(false);
         return true;
     }
-    if (!scoreJob.isRunning() || leavingUnfinished)
+    if (!scoreJob.isApplying() || leavingUnfinished)
         return true;
     const int answer = showBox(QMessageBox::Question, tr("Mise à jour en cours"),
                                tr("Result'arc écrit encore les scores. Fermer Ostrel sans attendre la fin ?"),
                                QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes || !scoreJob.isRunning())
+    if (answer != QMessageBox::Yes || !scoreJob.isApplying())
         return answer == QMessageBox::Yes;
     if (standalone) {
         // The outcome is unknown: never the status of a success.
@@ -167,31 +156,7 @@ void Ostrel::setBusy(bool on)
 void Ostrel::reportLaunchFailure(const QString &program)
 {
     setBusy(false);
-    showError(tr("Erreur de lancement"), tr("Impossible de lancer le programme ") + program);
-}
-
-bool Ostrel::reportLockFailure(ScoreUpdateJob::LockFailure failure)
-{
-    switch (failure) {
-    case ScoreUpdateJob::LockFailure::None:
-        return false;
-    case ScoreUpdateJob::LockFailure::WorkFolderUnwritable:
-        showWorkFolderUnwritable();
-        return true;
-    case ScoreUpdateJob::LockFailure::Busy:
-        showFolderBusy(WorkLock::workingFolder());
-        return true;
-    }
-    return true;
-}
-
-void Ostrel::reportStartFailure(EntryExportJob::StartFailure failure)
-{
-    setBusy(false);
-    if (failure == EntryExportJob::StartFailure::WorkFolderUnwritable)
-        showWorkFolderUnwritable();
-    else if (failure == EntryExportJob::StartFailure::WorkFolderBusy)
-        showFolderBusy(WorkLock::workingFolder());
+    showError(tr("Erreur de lancement"), launchFailedText(program));
 }
 
 void Ostrel::showWorkFolderUnwritable()

@@ -2,15 +2,17 @@
 #define OSTREL_H
 
 #include <QDialog>
+#include <QLoggingCategory>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include "entryexportjob.h"
 #include "scoreupdatejob.h"
-#include "wdrequest.h"
+
+// The dialog's diagnostic lines.
+Q_DECLARE_LOGGING_CATEGORY(lcWizard)
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -65,15 +67,14 @@ public slots:
 
 private:
     void requestSelectedCompetition();
-    void queryStarted(EntryExportJob::StartFailure failure);
+    void queryFinished(const EntryExportJob::Outcome &outcome);
     void updateScores();
-    void scoreTargetsChecked(const ScoreUpdateJob::Targets &targets);
+    void scoreTargetsChecked(const ScoreUpdateJob::Plan &plan);
+    void scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome);
     void endDialog(int status);
     bool mayCloseNow();
     void setBusy(bool busy);
     void reportLaunchFailure(const QString &program);
-    bool reportLockFailure(ScoreUpdateJob::LockFailure failure);
-    void reportStartFailure(EntryExportJob::StartFailure failure);
     void showWorkFolderUnwritable();
     void showFolderBusy(const QString &folder);
     int showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -84,7 +85,6 @@ private:
     void showInformation(const QString &title, const QString &text, const QString &informative = QString());
 
     Ui::Ostrel *ui;
-    QPointer<WDRequest> currentRequest;
     bool standalone;
     int mode;
     QStringList competitionRows;
@@ -97,14 +97,17 @@ private:
     // The work of both jobs; the members above only present what it reports.
     EntryExportJob exportJob;
     ScoreUpdateJob scoreJob;
-    // The answer the result slots are about to present, when it came from
+    // The outcome the result slots are about to present, when it came from
     // a query of the export job (the slots may be called with bare rows).
-    EntryExportJob::Answer pendingAnswer;
+    EntryExportJob::Outcome pendingAnswer;
     bool answerPending = false;
-    // What the target check of this update found, and what the script held.
-    ScoreUpdateJob::Targets checkedTargets;
+    // The plan the update goes on with once prepared, what its script held
+    // and the last line of the helper's error output.
+    ScoreUpdateJob::Plan preparedPlan;
+    bool planPrepared = false;
     int scoresWritten = 0;
     int linesLeftOut = 0;
+    QString scriptErrorLine;
 };
 
 #endif // OSTREL_H

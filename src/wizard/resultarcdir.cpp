@@ -4,6 +4,7 @@
 #include "ostrel.h"
 #include "ui_ostrel.h"
 
+#include "messages.h"
 #include "resultarcdirectory.h"
 
 #include <QDebug>
@@ -15,7 +16,7 @@ void Ostrel::processChooseDir()
     const QString dir = QFileDialog::getExistingDirectory(
         this, tr("Où est le répertoire de Result'Arc ?"), QStringLiteral("c:/"),
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-    qDebug().nospace() << "Chosen dir=" << dir;
+    qCDebug(lcWizard).nospace() << "Chosen dir=" << dir;
     if (!dir.isEmpty())
         ui->lineEditFFTA->setText(dir);
 }
@@ -29,7 +30,7 @@ QString Ostrel::checkResultarcDir()
         showError(tr("Fichier ffta.exe introuvable"), tr("Ce dossier ne semble pas contenir Resultarc."));
         return QString();
     case ResultarcDirectory::Failure::WddCopyFailed:
-        showError(tr("Copie impossible"), tr("Impossible de copier le fichier FFTA.wdd dans ") + checked.wddPath());
+        showError(tr("Copie impossible"), wddCopyFailedText(checked.wddPath()));
         return QString();
     case ResultarcDirectory::Failure::None:
         break;

@@ -1,5 +1,5 @@
-// The score update: read ZELKOR's results, back up the Resultat table files,
-// write the score script and have the script helper apply it.
+// The score update: read ZELKOR's results, then present what the update
+// job reports, step by step.
 
 #include "ostrel.h"
 #include "ui_ostrel.h"
@@ -11,10 +11,8 @@
 #include <QFileDialog>
 #include <QSettings>
 
-// The lines are judged before anything is touched: a file that gives no
-// score changes nothing, and a file of another competition's targets
-// neither. Result'arc is then asked which targets it knows, and the update
-// goes on once it has answered.
+#include <utility>
+
 void Ostrel::updateScores()
 {
     if (standalone && !loadResultsFile())
@@ -22,47 +20,38 @@ void Ostrel::updateScores()
     const QString dir = checkResultarcDir();
     if (dir.isEmpty())
         return;
+    setBusy(true);
+    scoreJob.prepare(dir, resultLines);
+}
 
-    const QVector<ScoreUpdateJob::Line> lines = ScoreUpdateJob::classify(resultLines);
-    if (ScoreUpdateJob::usableCount(lines) == 0) {
-        const ScoreUpdateJob::Line *first = ScoreUpdateJob::firstRefused(lines);
+void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Plan &plan)
+{
+    setBusy(false);
+    switch (plan.stage) {
+    case ScoreUpdateJob::Stage::NothingToDo: {
+        const ScoreUpdateJob::Line *first = ScoreUpdateJob::firstRefused(plan.lines);
         showError(tr("Aucun score"), tr("Aucune ligne ne donne de score : rien n'a été changé dans Result'arc."),
                   first ? tr("Ligne ") + QString::number(first->number) + QStringLiteral(" : ")
                           + resultLineBoxText(first->error) + shownText(first->text)
                         : QString());
         return;
     }
-
-    if (reportLockFailure(scoreJob.lockWorkFolder()))
+    case ScoreUpdateJob::Stage::UnknownTargets:
+        showError(tr("Cibles inconnues"), unknownTargetsText());
         return;
-    checkedTargets = ScoreUpdateJob::Targets();
-    setBusy(true);
-    scoreJob.checkTargets(dir);
-}
-
-void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Targets &targets)
-{
-    setBusy(false);
-    checkedTargets = targets;
-    if (targets.checked) {
-        QVector<ScoreUpdateJob::Line> lines = ScoreUpdateJob::classify(resultLines);
-        ScoreUpdateJob::markUnknownTargets(&lines, targets.known);
-        if (ScoreUpdateJob::usableCount(lines) == 0) {
-            scoreJob.releaseLocks();
-            checkedTargets = ScoreUpdateJob::Targets();
-            showError(tr("Cibles inconnues"),
-                      tr("Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "
-                         "Ce fichier vient peut-être d'une autre compétition."));
-            return;
-        }
-    }
-    const bool written = writeScoreScript();
-    checkedTargets = ScoreUpdateJob::Targets();
-    if (!written) {
-        scoreJob.releaseLocks();
+    case ScoreUpdateJob::Stage::WorkFolder:
+        showWorkFolderUnwritable();
         return;
+    case ScoreUpdateJob::Stage::FolderBusy:
+        showFolderBusy(plan.folder);
+        return;
+    default:
+        break;
     }
-    runScoreScript();
+    preparedPlan = plan;
+    planPrepared = true;
+    if (writeScoreScript())
+        runScoreScript();
 }
 
 bool Ostrel::loadResultsFile()
@@ -81,7 +70,7 @@ bool Ostrel::loadResultsFile()
     case ScoreUpdateJob::ReadFailure::Missing:
         return false;
     case ScoreUpdateJob::ReadFailure::Unreadable:
-        showError(tr("Erreur lecture fichier"), tr("Impossible de lire le fichier ") + fileName);
+        showError(tr("Erreur lecture fichier"), unreadableFileText(fileName));
         return false;
     case ScoreUpdateJob::ReadFailure::None:
         break;
@@ -89,55 +78,51 @@ bool Ostrel::loadResultsFile()
     return true;
 }
 
+// Without a prepared plan (a host calling this straight away), the lines
+// are judged here and go without a target check.
 bool Ostrel::writeScoreScript()
 {
+    const bool prepared = std::exchange(planPrepared, false);
     const QString dir = checkResultarcDir();
-    if (dir.isEmpty())
-        return false;
-
-    if (reportLockFailure(scoreJob.lockWorkFolder()))
-        return false;
-    if (!scoreJob.lockResultarc(dir)) {
-        scoreJob.releaseLocks();
-        showFolderBusy(dir);
+    if (dir.isEmpty()) {
+        scoreJob.cancel();
         return false;
     }
+    ScoreUpdateJob::Plan plan = prepared ? preparedPlan : ScoreUpdateJob::plan(dir, resultLines);
+    preparedPlan = ScoreUpdateJob::Plan();
+    plan.directory = dir;
 
-    switch (ScoreUpdateJob::backUpTable(dir)) {
-    case ScoreUpdateJob::BackupFailure::DataMissing:
-    case ScoreUpdateJob::BackupFailure::DataCopy:
-        scoreJob.releaseLocks();
-        showError(tr("Copie impossible"), tr("Impossible de copier le fichier Resultat.FIC"));
+    const ScoreUpdateJob::Outcome outcome = scoreJob.writeFiles(plan);
+    switch (outcome.stage) {
+    case ScoreUpdateJob::Stage::WorkFolder:
+        showWorkFolderUnwritable();
         return false;
-    case ScoreUpdateJob::BackupFailure::IndexCopy:
-        scoreJob.releaseLocks();
-        showError(tr("Copie impossible"), tr("Impossible de copier le fichier Resultat.ndx"));
+    case ScoreUpdateJob::Stage::FolderBusy:
+        showFolderBusy(outcome.folder);
         return false;
-    case ScoreUpdateJob::BackupFailure::None:
+    case ScoreUpdateJob::Stage::DataMissing:
+    case ScoreUpdateJob::Stage::DataBackup:
+        showError(tr("Copie impossible"), backupFailedText(QStringLiteral("Resultat.FIC")));
+        return false;
+    case ScoreUpdateJob::Stage::IndexBackup:
+        showError(tr("Copie impossible"), backupFailedText(QStringLiteral("Resultat.ndx")));
+        return false;
+    case ScoreUpdateJob::Stage::ScriptOpen:
+        showError(tr("Erreur ouverture fichier"), cannotCreateText(outcome.scriptFile));
+        return false;
+    default:
         break;
     }
-
-    const QString scriptName = WorkLock::workingFolder() + QStringLiteral("/zelkor.sql");
-    QVector<ScoreUpdateJob::Line> lines = ScoreUpdateJob::classify(resultLines);
-    if (checkedTargets.checked)
-        ScoreUpdateJob::markUnknownTargets(&lines, checkedTargets.known);
-    const ScoreUpdateJob::Script script = ScoreUpdateJob::writeScript(scriptName, lines);
-    if (script.failure != ScoreUpdateJob::ScriptFailure::None)
-        scoreJob.releaseLocks();
-    if (script.failure == ScoreUpdateJob::ScriptFailure::Open) {
-        showError(tr("Erreur ouverture fichier"), tr("Impossible de créer le fichier ") + scriptName);
-        return false;
-    }
-    for (const ScoreUpdateJob::Line &line : script.refused) {
+    for (const ScoreUpdateJob::Line &line : outcome.refused) {
         showError(tr("Erreur ligne ") + QString::number(line.number),
                   resultLineBoxText(line.error) + shownText(line.text));
     }
-    if (script.failure == ScoreUpdateJob::ScriptFailure::Write) {
-        showError(tr("Erreur ouverture fichier"), tr("Impossible de créer le fichier ") + scriptName);
+    if (outcome.stage == ScoreUpdateJob::Stage::ScriptWrite) {
+        showError(tr("Erreur ouverture fichier"), cannotCreateText(outcome.scriptFile));
         return false;
     }
-    scoresWritten = script.written;
-    linesLeftOut = script.refused.size();
+    scoresWritten = outcome.written;
+    linesLeftOut = outcome.leftOut;
     return true;
 }
 
@@ -145,13 +130,21 @@ void Ostrel::runScoreScript()
 {
     const QString dir = checkResultarcDir();
     if (dir.isEmpty()) {
-        scoreJob.releaseLocks();
+        scoreJob.cancel();
         return;
     }
     setBusy(true);
-    scoreJob.runScript(dir, WorkLock::workingFolder() + QStringLiteral("/zelkor.sql"));
-    if (!scoreJob.isRunning())
-        setBusy(false);
+    scoreJob.runScript();
+}
+
+void Ostrel::scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome)
+{
+    if (outcome.stage == ScoreUpdateJob::Stage::HelperNotStarted) {
+        reportLaunchFailure(outcome.program);
+        return;
+    }
+    scriptErrorLine = outcome.helper.errorLine;
+    sqlScriptFinished(outcome.helper.exitCode, outcome.helper.crashed ? QProcess::CrashExit : QProcess::NormalExit);
 }
 
 void Ostrel::sqlScriptFinished(int code, QProcess::ExitStatus exitStatus)
@@ -163,11 +156,14 @@ void Ostrel::sqlScriptFinished(int code, QProcess::ExitStatus exitStatus)
     // process must not then end with the status of a success.
     const bool crashed = exitStatus == QProcess::CrashExit;
     if (code != 0 || crashed) {
-        showError(tr("Erreur mise à jour"),
-                  tr("Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour."),
-                  helperEndText(HelperEnd{true, exitStatus == QProcess::CrashExit, code, scoreJob.lastErrorLine()}));
+        HelperEnd end;
+        end.started = true;
+        end.crashed = crashed;
+        end.exitCode = code;
+        end.errorLine = std::exchange(scriptErrorLine, QString());
+        showError(tr("Erreur mise à jour"), updateFailedText(), helperEndText(end));
     } else {
-        showInformation(tr("Mise à jour des scores"), tr("Les scores ont été mis à jour dans Result'arc."),
+        showInformation(tr("Mise à jour des scores"), scoresUpdatedText(),
                         scoreCountText(scoresWritten, linesLeftOut));
     }
     endDialog(crashed && code == 0 ? 1 : code);

@@ -126,13 +126,14 @@ QByteArray tst_Cli::dialogExport(int competition, int shoot)
     QTemporaryDir scratch;
     CurrentDirGuard cwd(scratch.path());
     EntryExportJob job;
-    QSignalSpy answered(&job, &EntryExportJob::archersAnswered);
-    job.requestArchers(QFileInfo(demo->resultarc).canonicalFilePath(), competition, shoot);
+    QSignalSpy answered(&job, &EntryExportJob::finished);
+    job.start(QFileInfo(demo->resultarc).canonicalFilePath(), competition, shoot);
     if (!answered.wait(60000))
         return "no answer";
-    const auto answer = answered.first().first().value<EntryExportJob::Answer>();
+    const auto answer = answered.first().first().value<EntryExportJob::Outcome>();
     const QString file = scratch.path() + "/export.csv";
-    if (answer.failed || EntryExportJob::saveExport(file, answer.rows) != EntryExportJob::SaveFailure::None)
+    if (answer.stage != EntryExportJob::Stage::Done
+        || EntryExportJob::saveExport(file, answer.rows) != EntryExportJob::SaveFailure::None)
         return "failed";
     return readFile(file);
 }

@@ -1,16 +1,19 @@
-// The entry export's work without any window: a QCoreApplication only.
+// The entry export's work without any window nor helper program: a
+// QCoreApplication and Result'arc in process.
 
 #include "entryexportjob.h"
 
+#include "entryquery.h"
+
 #include "coretestsupport.h"
-#include "demoinstall.h"
+#include "fakeaccess.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
 
-const int helperTimeout = 30000;
+using Answer = ResultarcAccess::Answer;
 
 } // namespace
 
@@ -19,131 +22,113 @@ class tst_EntryExportJob : public QObject
     Q_OBJECT
 
 private slots:
-    void queriesOnStandIn_data();
-    void queriesOnStandIn();
-    void failedQuery_data();
-    void failedQuery();
-    void helperMissing();
-    void wddMissing();
+    void outcomes_data();
+    void outcomes();
+    void cancel();
     void saveExport_data();
     void saveExport();
 };
 
-void tst_EntryExportJob::queriesOnStandIn_data()
+
+void tst_EntryExportJob::outcomes_data()
 {
     QTest::addColumn<bool>("archers");
-    QTest::addColumn<int>("rowCount");
-    QTest::addColumn<QString>("expectedRow");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("workFolderBusy");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("asked");
 
-    QTest::newRow("competitions") << false << 3 << QString();
-    QTest::newRow("archers of competition 2, shoot 1")
-        << true << 39 << QString::fromUtf8("65;2;SHCL;VINCENT;François;Archers Clermontois;1;1A;0");
+    const QStringList rows{"12;2;SHCL;MARTIN;Jeanne;Club;1;3A;0", "13;2;SHCL;DURAND;Paul;Club;1;3B;0"};
+    QTest::newRow("competitions") << false << FakeAccess::rows({"1;Salle;Vichy;2026-01-17"}) << false
+                                  << int(EntryExportJob::Stage::Done) << QStringList{"1;Salle;Vichy;2026-01-17"}
+                                  << true;
+    QTest::newRow("archers") << true << FakeAccess::rows(rows) << false << int(EntryExportJob::Stage::Done) << rows
+                             << true;
+    QTest::newRow("no archer: an answer, empty") << true << FakeAccess::rows({}) << false
+                                                 << int(EntryExportJob::Stage::Done) << QStringList{} << true;
+    QTest::newRow("query failed") << true << FakeAccess::failed(3, "SQLSelect : erreur") << false
+                                  << int(EntryExportJob::Stage::QueryFailed) << QStringList{} << true;
+    QTest::newRow("helper not started") << false << FakeAccess::notStarted() << false
+                                        << int(EntryExportJob::Stage::HelperNotStarted) << QStringList{} << true;
+    QTest::newRow("nothing run") << false << Answer() << false << int(EntryExportJob::Stage::NotRun)
+                                 << QStringList{} << true;
+    QTest::newRow("working folder busy") << true << FakeAccess::rows(rows) << true
+                                         << int(EntryExportJob::Stage::FolderBusy) << QStringList{} << false;
 }
 
-void tst_EntryExportJob::queriesOnStandIn()
+// Each query ends in one finished() from the event loop that carries all of
+// it; the working folder is free again afterwards.
+void tst_EntryExportJob::outcomes()
 {
     QFETCH(bool, archers);
-    QFETCH(int, rowCount);
-    QFETCH(QString, expectedRow);
+    QFETCH(Answer, answer);
+    QFETCH(bool, workFolderBusy);
+    QFETCH(int, stage);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, asked);
 
-    DemoInstall demo;
-    QString error;
-    QVERIFY2(demo.create(&error), qPrintable(error));
-    installStandInHelpers();
-    CurrentDirGuard cwd(demo.work);
+    QTemporaryDir root;
+    CurrentDirGuard cwd(root.path());
+    WorkLock other(WorkLock::Place::WorkFolder);
+    if (workFolderBusy)
+        QCOMPARE(other.lock(root.path()), WorkLock::Result::Taken);
 
-    EntryExportJob job;
-    QSignalSpy competitions(&job, &EntryExportJob::competitionsAnswered);
-    QSignalSpy archerRows(&job, &EntryExportJob::archersAnswered);
-    QSignalSpy launch(&job, &EntryExportJob::launchFailed);
+    FakeAccess access;
+    access.answers = {answer};
+    access.synchronous = true;
+    EntryExportJob job(&access);
+    QSignalSpy finished(&job, &EntryExportJob::finished);
+    QSignalSpy steps(&job, &EntryExportJob::step);
     if (archers)
-        job.requestArchers(demo.resultarc, 2, 1);
+        job.start("/resultarc", 2, 1);
     else
-        job.requestCompetitions(demo.resultarc);
+        job.competitions("/resultarc");
+    QCOMPARE(finished.count(), 0);
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(!job.isRunning());
+    other.unlock();
+
+    const auto outcome = finished.first().first().value<EntryExportJob::Outcome>();
+    QCOMPARE(outcome.query, archers ? EntryExportJob::Query::Archers : EntryExportJob::Query::Competitions);
+    QCOMPARE(int(outcome.stage), stage);
+    QCOMPARE(outcome.rows, rows);
+    QCOMPARE(outcome.helper.exitCode, answer.helper.exitCode);
+    QCOMPARE(outcome.helper.errorLine, answer.helper.errorLine);
+    const bool namesProgram = outcome.stage == EntryExportJob::Stage::HelperNotStarted
+        || outcome.stage == EntryExportJob::Stage::NotRun;
+    QCOMPARE(outcome.program, namesProgram ? access.queryProgram() : QString());
+    if (workFolderBusy)
+        QCOMPARE(outcome.folder, root.path());
+    const QString sql = archers ? archerQuery(2, 1) : competitionQuery();
+    QCOMPARE(access.queries, asked ? QStringList{"/resultarc|" + sql} : QStringList{});
+    QCOMPARE(steps.count(), asked ? 1 : 0);
+    QCOMPARE(other.lock(root.path()), WorkLock::Result::Taken);
+}
+
+// Cancelled, a query ends at once, frees the working folder and reports
+// nothing.
+void tst_EntryExportJob::cancel()
+{
+    QTemporaryDir root;
+    CurrentDirGuard cwd(root.path());
+    FakeAccess access;
+    access.holdQueries = true;
+    access.answers = {FakeAccess::rows({"1;a;b;c"})};
+    EntryExportJob job(&access);
+    QSignalSpy finished(&job, &EntryExportJob::finished);
+    job.competitions("/resultarc");
     QVERIFY(job.isRunning());
 
-    QSignalSpy &answered = archers ? archerRows : competitions;
-    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, helperTimeout);
-    QCOMPARE((archers ? competitions : archerRows).count(), 0);
-    QCOMPARE(launch.count(), 0);
+    job.cancel();
     QVERIFY(!job.isRunning());
-
-    const auto answer = answered.first().first().value<EntryExportJob::Answer>();
-    QVERIFY(!answer.failed);
-    QCOMPARE(answer.rows.size(), rowCount);
-    if (!expectedRow.isEmpty())
-        QVERIFY2(answer.rows.contains(expectedRow), qPrintable(answer.rows.join('\n')));
-    else
-        QVERIFY(answer.rows.first().startsWith(QStringLiteral("1;")));
-}
-
-void tst_EntryExportJob::failedQuery_data()
-{
-    QTest::addColumn<QStringList>("environment");
-
-    QTest::newRow("exit code above 0") << QStringList{"FAKE_HELPER_EXIT=3", "FAKE_HELPER_OUTPUT=1;a;b;c\n"};
-    QTest::newRow("crash") << QStringList{"FAKE_HELPER_CRASH=1", "FAKE_HELPER_OUTPUT=1;a;b;c\n"};
-    QTest::newRow("no output file") << QStringList{"FAKE_HELPER_EXIT=0"};
-}
-
-// Each way a query can fail gives an answer marked failed, never rows that
-// could pass for Result'arc's.
-void tst_EntryExportJob::failedQuery()
-{
-    QFETCH(QStringList, environment);
-
-    QTemporaryDir root;
-    const QString resultarc = root.path() + "/resultarc";
-    makeResultarcDir(resultarc);
-    installFakeHelpers();
-    CurrentDirGuard cwd(root.path());
-    for (const QString &entry : environment)
-        qputenv(qPrintable(entry.section('=', 0, 0)), entry.section('=', 1).toUtf8());
-
-    EntryExportJob job;
-    QSignalSpy answered(&job, &EntryExportJob::competitionsAnswered);
-    job.requestCompetitions(resultarc);
-    QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, helperTimeout);
-    for (const QString &entry : environment)
-        qunsetenv(qPrintable(entry.section('=', 0, 0)));
-
-    const auto answer = answered.first().first().value<EntryExportJob::Answer>();
-    QVERIFY(answer.failed);
-    QVERIFY(answer.rows.isEmpty());
-}
-
-void tst_EntryExportJob::helperMissing()
-{
-    QTemporaryDir root;
-    makeResultarcDir(root.path());
-    removeHelpers();
-    CurrentDirGuard cwd(root.path());
-
-    EntryExportJob job;
-    QSignalSpy launch(&job, &EntryExportJob::launchFailed);
-    QSignalSpy answered(&job, &EntryExportJob::archersAnswered);
-    job.requestArchers(root.path(), 1, 1);
-    QTRY_COMPARE(launch.count(), 1);
-    QCOMPARE(launch.first().first().toString(), helperFolder() + "/SQLSelect.exe");
-    QVERIFY(!job.isRunning());
-    QCOMPARE(answered.count(), 0);
-}
-
-void tst_EntryExportJob::wddMissing()
-{
-    QTemporaryDir root;
-    makeResultarcDir(root.path(), false);
-    installFakeHelpers();
-    CurrentDirGuard cwd(root.path());
-
-    EntryExportJob job;
-    QSignalSpy answered(&job, &EntryExportJob::competitionsAnswered);
-    QSignalSpy launch(&job, &EntryExportJob::launchFailed);
-    job.requestCompetitions(root.path());
-    QVERIFY(!job.isRunning()); // nothing started: the caller must not wait
+    QCOMPARE(access.cancels, 1);
+    WorkLock other(WorkLock::Place::WorkFolder);
+    QCOMPARE(other.lock(root.path()), WorkLock::Result::Taken);
+    access.answerNow();
     QCoreApplication::processEvents();
-    QCOMPARE(answered.count() + launch.count(), 0);
-    QVERIFY(!QFile::exists(root.path() + "/output.csv"));
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
 }
 
 void tst_EntryExportJob::saveExport_data()

@@ -1,9 +1,11 @@
-// The score update's work without any window: a QCoreApplication only.
+// The score update's work without any window nor helper program: a
+// QCoreApplication and Result'arc in process.
 
+#include "backuphistory.h"
 #include "scoreupdatejob.h"
 
 #include "coretestsupport.h"
-#include "demoinstall.h"
+#include "fakeaccess.h"
 #include "permissionsguard.h"
 
 #include <QRegularExpression>
@@ -13,8 +15,6 @@
 #include <memory>
 
 namespace {
-
-const int helperTimeout = 30000;
 
 #ifdef Q_OS_WIN
 const QByteArray eol("\r\n");
@@ -51,10 +51,12 @@ private slots:
     void backUpTable();
     void writeScript();
     void scriptCannotBeCreated();
-    void wholeUpdateOnStandIn();
-    void helperEnd_data();
-    void helperEnd();
-    void helperMissing();
+    void plans_data();
+    void plans();
+    void outcomes_data();
+    void outcomes();
+    void applyWithoutScore();
+    void cancel();
 };
 
 void tst_ScoreUpdateJob::classify_data()
@@ -224,95 +226,295 @@ void tst_ScoreUpdateJob::scriptCannotBeCreated()
     QVERIFY(!QFile::exists(path));
 }
 
-// The whole update, step by step as a front-end runs it, on the stand-in.
-void tst_ScoreUpdateJob::wholeUpdateOnStandIn()
-{
-    DemoInstall demo;
-    QString error;
-    QVERIFY2(demo.create(&error), qPrintable(error));
-    installStandInHelpers();
-    CurrentDirGuard cwd(demo.work);
+namespace {
 
-    QStringList before;
-    READ_RESULTAT_ROWS(demo.resultarc, before);
-    const QByteArray tableBefore = readFile(demo.file("Resultat.FIC"));
+const QString line12 = QStringLiteral("12;30;5;90;88;91;87");
+const QString line13 = QStringLiteral("13,1,2,3,4,5,6");
 
-    QStringList lines;
-    QCOMPARE(int(ScoreUpdateJob::readResultsFile(demo.results, &lines)), int(ScoreUpdateJob::ReadFailure::None));
-    QCOMPARE(lines.size(), 39);
-    QCOMPARE(int(ScoreUpdateJob::backUpTable(demo.resultarc)), int(ScoreUpdateJob::BackupFailure::None));
-    QCOMPARE(readFile(demo.file("Resultat-old.FIC")), tableBefore);
-    const auto script = ScoreUpdateJob::writeScript(demo.work + "/zelkor.sql", ScoreUpdateJob::classify(lines));
-    QCOMPARE(script.written, 39);
+using Answer = ResultarcAccess::Answer;
 
-    ScoreUpdateJob job;
-    QSignalSpy finished(&job, &ScoreUpdateJob::scriptFinished);
-    job.runScript(demo.resultarc, script.fileName);
-    QVERIFY(job.isRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, helperTimeout);
-    QCOMPARE(finished.first().at(0).toInt(), 0);
-    QCOMPARE(finished.first().at(1).value<QProcess::ExitStatus>(), QProcess::NormalExit);
-    QVERIFY(!job.isRunning());
-
-    QStringList after;
-    READ_RESULTAT_ROWS(demo.resultarc, after);
-    QCOMPARE(after, applied(before, lines));
-}
-
-void tst_ScoreUpdateJob::helperEnd_data()
-{
-    QTest::addColumn<QByteArray>("variable");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<int>("exitStatus");
-
-    QTest::newRow("success") << QByteArray("FAKE_HELPER_EXIT=0") << 0 << int(QProcess::NormalExit);
-    QTest::newRow("refused") << QByteArray("FAKE_HELPER_EXIT=7") << 7 << int(QProcess::NormalExit);
-    QTest::newRow("crash") << QByteArray("FAKE_HELPER_CRASH=1") << -1 << int(QProcess::CrashExit);
-}
-
-// The helper's end is passed on as it came, with the arguments it was given.
-void tst_ScoreUpdateJob::helperEnd()
-{
-    QFETCH(QByteArray, variable);
-    QFETCH(int, exitCode);
-    QFETCH(int, exitStatus);
-
-    QTemporaryDir root;
-    makeResultarcDir(root.path() + "/resultarc");
-    installFakeHelpers();
-    const QString record = root.path() + "/record.txt";
-    qputenv("FAKE_HELPER_RECORD", record.toLocal8Bit());
-    qputenv(variable.split('=').first(), variable.split('=').last());
-
-    ScoreUpdateJob job;
-    QSignalSpy finished(&job, &ScoreUpdateJob::scriptFinished);
-    job.runScript(root.path() + "/resultarc", root.path() + "/zelkor.sql");
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, helperTimeout);
-    qunsetenv("FAKE_HELPER_RECORD");
-    qunsetenv(variable.split('=').first());
-
-    QCOMPARE(finished.first().at(1).value<QProcess::ExitStatus>(), QProcess::ExitStatus(exitStatus));
-    if (exitStatus == QProcess::NormalExit)
-        QCOMPARE(finished.first().at(0).toInt(), exitCode);
-    QCOMPARE(QString::fromLocal8Bit(readFile(record)).split('\n').mid(0, 3),
-             (QStringList{root.path() + "/resultarc", root.path() + "/resultarc/FFTA.wdd",
-                          root.path() + "/zelkor.sql"}));
-}
-
-void tst_ScoreUpdateJob::helperMissing()
+// A working folder and a Result'arc directory with its table, the current
+// folder for the test's lifetime.
+struct UpdateFixture
 {
     QTemporaryDir root;
-    makeResultarcDir(root.path());
-    removeHelpers();
+    QString work = root.path() + "/work";
+    QString resultarc = root.path() + "/resultarc";
+    std::unique_ptr<CurrentDirGuard> cwd;
 
-    ScoreUpdateJob job;
-    QSignalSpy launch(&job, &ScoreUpdateJob::launchFailed);
-    QSignalSpy finished(&job, &ScoreUpdateJob::scriptFinished);
-    job.runScript(root.path(), root.path() + "/zelkor.sql");
-    QTRY_COMPARE(launch.count(), 1);
-    QCOMPARE(launch.first().first().toString(), helperFolder() + "/SQLScript.exe");
-    QVERIFY(!job.isRunning());
+    bool make(bool withData = true, bool withIndex = true)
+    {
+        if (!QDir().mkpath(work) || !QDir().mkpath(resultarc))
+            return false;
+        cwd = std::make_unique<CurrentDirGuard>(work);
+        return (!withData || writeFile(resultarc + "/Resultat.FIC", "table data"))
+            && (!withIndex || writeFile(resultarc + "/Resultat.ndx", "table index"));
+    }
+    // True when another copy could take the folder now.
+    static bool isFree(const QString &folder, WorkLock::Place place = WorkLock::Place::WorkFolder)
+    {
+        WorkLock other(place);
+        return other.lock(folder) == WorkLock::Result::Taken;
+    }
+    bool locksFree() const { return isFree(work) && isFree(resultarc, WorkLock::Place::Resultarc); }
+};
+
+} // namespace
+
+
+void tst_ScoreUpdateJob::plans_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<bool>("workFolderBusy");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QVector<Refusal>>("refused");
+    QTest::addColumn<int>("usable");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("checked");
+
+    const int done = int(ScoreUpdateJob::Stage::Done);
+    const int unknown = int(ResultLineError::UnknownTarget);
+    QTest::newRow("every target known") << QStringList{line12, line13}
+                                        << QList<Answer>{FakeAccess::rows({"12", "13", "40"})} << false << done
+                                        << QVector<Refusal>{} << 2 << true << true;
+    QTest::newRow("a target unknown, a header row, a bad line")
+        << QStringList{line12, "bad", line13} << QList<Answer>{FakeAccess::rows({"IDCibles", "13"})} << false
+        << done << QVector<Refusal>{{1, unknown}, {2, int(ResultLineError::TooFewValues)}} << 1 << true << true;
+    QTest::newRow("no target known") << QStringList{line12, line13} << QList<Answer>{FakeAccess::rows({"99"})}
+                                     << false << int(ScoreUpdateJob::Stage::UnknownTargets)
+                                     << QVector<Refusal>{{1, unknown}, {2, unknown}} << 0 << true << true;
+    QTest::newRow("target query failed: lines not compared")
+        << QStringList{line12} << QList<Answer>{FakeAccess::failed(3, "SQLSelect : erreur")} << false << done
+        << QVector<Refusal>{} << 1 << true << false;
+    QTest::newRow("query helper not started: lines not compared")
+        << QStringList{line12} << QList<Answer>{FakeAccess::notStarted()} << false << done << QVector<Refusal>{}
+        << 1 << true << false;
+    QTest::newRow("no usable line: nothing asked")
+        << QStringList{"bad", "12;x"} << QList<Answer>{}
+        << false << int(ScoreUpdateJob::Stage::NothingToDo)
+        << QVector<Refusal>{{1, int(ResultLineError::TooFewValues)}, {2, int(ResultLineError::TooFewValues)}}
+        << 0 << false << false;
+    QTest::newRow("no line at all") << QStringList{} << QList<Answer>{} << false
+                                    << int(ScoreUpdateJob::Stage::NothingToDo) << QVector<Refusal>{} << 0 << false
+                                    << false;
+    QTest::newRow("working folder busy: nothing asked")
+        << QStringList{line12} << QList<Answer>{FakeAccess::rows({"12"})} << true
+        << int(ScoreUpdateJob::Stage::FolderBusy) << QVector<Refusal>{} << 1 << false << false;
+}
+
+// The first phase: every line judged, Result'arc asked once, one prepared()
+// from the event loop. Only a plan ready to apply keeps the working folder.
+void tst_ScoreUpdateJob::plans()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(bool, workFolderBusy);
+    QFETCH(int, stage);
+    QFETCH(QVector<Refusal>, refused);
+    QFETCH(int, usable);
+    QFETCH(bool, asked);
+    QFETCH(bool, checked);
+
+    UpdateFixture f;
+    QVERIFY(f.make());
+    WorkLock other(WorkLock::Place::WorkFolder);
+    if (workFolderBusy)
+        QCOMPARE(other.lock(f.work), WorkLock::Result::Taken);
+
+    FakeAccess access;
+    access.answers = answers;
+    access.synchronous = true; // the job still answers from the event loop
+    ScoreUpdateJob job(&access);
+    QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
+    QSignalSpy steps(&job, &ScoreUpdateJob::step);
+    job.prepare(f.resultarc, lines);
+    QCOMPARE(prepared.count(), 0);
+    QTRY_COMPARE(prepared.count(), 1);
+
+    const auto plan = prepared.first().first().value<ScoreUpdateJob::Plan>();
+    QCOMPARE(int(plan.stage), stage);
+    QCOMPARE(plan.directory, f.resultarc);
+    QCOMPARE(plan.lines.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QCOMPARE(plan.lines.at(i).number, i + 1);
+        QCOMPARE(plan.lines.at(i).text, lines.at(i));
+    }
+    QCOMPARE(refusalsOf(plan.lines), refused);
+    QCOMPARE(plan.usable, usable);
+    QCOMPARE(plan.refused, lines.size() - usable);
+    QCOMPARE(plan.targets.checked, checked);
+    QCOMPARE(access.queries,
+             asked ? QStringList{f.resultarc + "|SELECT IDCibles FROM Cibles"} : QStringList{});
+    QCOMPARE(steps.count(), asked ? 1 : 0);
+    if (workFolderBusy)
+        QCOMPARE(plan.folder, f.work);
+
+    other.unlock();
+    QCOMPARE(UpdateFixture::isFree(f.work), plan.stage != ScoreUpdateJob::Stage::Done);
+    job.cancel();
+    QVERIFY(f.locksFree());
+    QVERIFY(!QFile::exists(f.resultarc + "/Resultat-old.FIC"));
+    QVERIFY(!QFile::exists(f.work + "/zelkor.sql"));
+}
+
+void tst_ScoreUpdateJob::outcomes_data()
+{
+    QTest::addColumn<bool>("withData");
+    QTest::addColumn<bool>("withIndex");
+    QTest::addColumn<QString>("lockedFolder"); // "resultarc" when another copy holds it
+    QTest::addColumn<bool>("scriptBlocked");   // a folder stands where the script goes
+    QTest::addColumn<HelperEnd>("helperEnd");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<bool>("backedUp");
+    QTest::addColumn<bool>("scriptRun");
+
+    const HelperEnd ok{true, false, 0, QString()};
+    QTest::newRow("done") << true << true << QString() << false << ok << int(ScoreUpdateJob::Stage::Done) << true
+                          << true;
+    QTest::newRow("helper failed") << true << true << QString() << false
+                                   << HelperEnd{true, false, 3, "SQLScript : table Resultat incohérente"}
+                                   << int(ScoreUpdateJob::Stage::HelperFailed) << true << true;
+    QTest::newRow("helper crashed") << true << true << QString() << false << HelperEnd{true, true, 0, QString()}
+                                    << int(ScoreUpdateJob::Stage::HelperFailed) << true << true;
+    QTest::newRow("helper not started") << true << true << QString() << false << HelperEnd()
+                                        << int(ScoreUpdateJob::Stage::HelperNotStarted) << true << true;
+    QTest::newRow("Result'arc folder busy") << true << true << QString("resultarc") << false << ok
+                                            << int(ScoreUpdateJob::Stage::FolderBusy) << false << false;
+    QTest::newRow("no Resultat.FIC") << false << true << QString() << false << ok
+                                     << int(ScoreUpdateJob::Stage::DataMissing) << false << false;
+    QTest::newRow("no Resultat.ndx") << true << false << QString() << false << ok
+                                     << int(ScoreUpdateJob::Stage::IndexBackup) << false << false;
+    QTest::newRow("script cannot be created") << true << true << QString() << true << ok
+                                              << int(ScoreUpdateJob::Stage::ScriptOpen) << true << false;
+}
+
+// The second phase: each stage that can stop it, and its end. The backups
+// and the script are on disk exactly as far as the update went, and no
+// lock is left behind.
+void tst_ScoreUpdateJob::outcomes()
+{
+    QFETCH(bool, withData);
+    QFETCH(bool, withIndex);
+    QFETCH(QString, lockedFolder);
+    QFETCH(bool, scriptBlocked);
+    QFETCH(HelperEnd, helperEnd);
+    QFETCH(int, stage);
+    QFETCH(bool, backedUp);
+    QFETCH(bool, scriptRun);
+
+    UpdateFixture f;
+    QVERIFY(f.make(withData, withIndex));
+    QDir(BackupHistory::folder()).removeRecursively();
+    if (scriptBlocked)
+        QVERIFY(QDir().mkpath(f.work + "/zelkor.sql"));
+
+    FakeAccess access;
+    access.answers = {FakeAccess::rows({"12", "13"})};
+    access.scriptEnd = helperEnd;
+    ScoreUpdateJob job(&access);
+    QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
+    QSignalSpy finished(&job, &ScoreUpdateJob::finished);
+    QSignalSpy steps(&job, &ScoreUpdateJob::step);
+    job.prepare(f.resultarc, {line12, "bad", line13});
+    QTRY_COMPARE(prepared.count(), 1);
+    const auto plan = prepared.first().first().value<ScoreUpdateJob::Plan>();
+    QCOMPARE(int(plan.stage), int(ScoreUpdateJob::Stage::Done));
+
+    WorkLock other(WorkLock::Place::Resultarc);
+    if (!lockedFolder.isEmpty())
+        QCOMPARE(other.lock(f.resultarc), WorkLock::Result::Taken);
+    job.apply(plan);
     QCOMPARE(finished.count(), 0);
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(!job.isApplying());
+    other.unlock();
+
+    const auto outcome = finished.first().first().value<ScoreUpdateJob::Outcome>();
+    QCOMPARE(int(outcome.stage), stage);
+    QCOMPARE(outcome.directory, f.resultarc);
+    QCOMPARE(access.scripts.size(), scriptRun ? 1 : 0);
+    QCOMPARE(steps.count(), scriptRun ? 2 : 1);
+    if (scriptRun) {
+        QCOMPARE(access.scripts.first(), f.resultarc + "|" + f.work + "/zelkor.sql");
+        QCOMPARE(outcome.scriptFile, f.work + "/zelkor.sql");
+        QVERIFY(access.scriptContents.first().startsWith("DELETE FROM Resultat WHERE Resultat.IDCibles = 12"));
+        QCOMPARE(access.scriptContents.first().count("INSERT INTO"), 2);
+        QCOMPARE(outcome.written, 2);
+        QCOMPARE(outcome.leftOut, 1);
+        QCOMPARE(refusalsOf(outcome.refused), (QVector<Refusal>{{2, int(ResultLineError::TooFewValues)}}));
+        QCOMPARE(outcome.helper.started, helperEnd.started);
+        QCOMPARE(outcome.helper.crashed, helperEnd.crashed);
+        QCOMPARE(outcome.helper.exitCode, helperEnd.exitCode);
+        QCOMPARE(outcome.helper.errorLine, helperEnd.errorLine);
+    }
+    QCOMPARE(outcome.program,
+             stage == int(ScoreUpdateJob::Stage::HelperNotStarted) ? access.scriptProgram() : QString());
+    if (!lockedFolder.isEmpty())
+        QCOMPARE(outcome.folder, f.resultarc);
+
+    QCOMPARE(QFile::exists(f.resultarc + "/Resultat-old.FIC"), backedUp);
+    if (backedUp) {
+        QCOMPARE(readFile(f.resultarc + "/Resultat-old.FIC"), QByteArray("table data"));
+        QCOMPARE(readFile(f.resultarc + "/Resultat-old.ndx"), QByteArray("table index"));
+        QCOMPARE(BackupHistory::entries().size(), 1);
+    } else {
+        QVERIFY(!QFile::exists(f.resultarc + "/Resultat-old.ndx"));
+        QVERIFY(BackupHistory::entries().isEmpty());
+    }
+    QVERIFY(f.locksFree());
+}
+
+// A plan that is not ready changes nothing when applied, and says why.
+void tst_ScoreUpdateJob::applyWithoutScore()
+{
+    UpdateFixture f;
+    QVERIFY(f.make());
+    FakeAccess access;
+    ScoreUpdateJob job(&access);
+    QSignalSpy finished(&job, &ScoreUpdateJob::finished);
+    job.apply(ScoreUpdateJob::plan(f.resultarc, {"bad"}));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(int(finished.first().first().value<ScoreUpdateJob::Outcome>().stage),
+             int(ScoreUpdateJob::Stage::NothingToDo));
+    QVERIFY(access.scripts.isEmpty());
+    QVERIFY(!QFile::exists(f.resultarc + "/Resultat-old.FIC"));
+    QVERIFY(!QFile::exists(f.work + "/zelkor.sql"));
+}
+
+// Cancelled while Result'arc is asked: the query ends and the working
+// folder is free at once. Cancelled once the answer is in but before the
+// plan is out: nothing follows either.
+void tst_ScoreUpdateJob::cancel()
+{
+    UpdateFixture f;
+    QVERIFY(f.make());
+    FakeAccess access;
+    access.holdQueries = true;
+    ScoreUpdateJob job(&access);
+    QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
+    job.prepare(f.resultarc, {line12});
+    QVERIFY(job.isPreparing());
+    QVERIFY(!UpdateFixture::isFree(f.work));
+    job.cancel();
+    QVERIFY(!job.isPreparing());
+    QCOMPARE(access.cancels, 1);
+    QVERIFY(f.locksFree());
+
+    access.holdQueries = false;
+    access.synchronous = true;
+    access.answers = {FakeAccess::rows({"12"})};
+    job.prepare(f.resultarc, {line12});
+    job.cancel();
+    QVERIFY(f.locksFree());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(prepared.count(), 0);
+
+    // The job is as good as new.
+    access.answers = {FakeAccess::rows({"12"})};
+    job.prepare(f.resultarc, {line12});
+    QTRY_COMPARE(prepared.count(), 1);
 }
 
 OSTREL_CORE_TEST_MAIN(tst_ScoreUpdateJob)

@@ -1,4 +1,5 @@
 #include "ostrel.h"
+#include "wdrequest.h"
 
 #include "testsupport.h"
 

@@ -12,6 +12,7 @@
 #include "modalanswerer.h"
 #include "permissionsguard.h"
 #include "testsupport.h"
+#include "wdrequest.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -13,6 +13,7 @@
 #include "permissionsguard.h"
 #include "sqlscript.h"
 #include "testsupport.h"
+#include "wdrequest.h"
 
 #include <QDir>
 #include <QFile>

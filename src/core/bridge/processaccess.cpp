@@ -1,5 +1,7 @@
 #include "processaccess.h"
 
+#include "logcategories.h"
+
 #include "sqlscript.h"
 #include "wdrequest.h"
 
@@ -52,7 +54,7 @@ void ProcessAccess::query(const QString &directory, const QString &sql)
         if (error != QProcess::FailedToStart)
             return;
         runner->deleteLater();
-        qDebug() << "Cannot start" << WDRequest::programPath();
+        qCDebug(lcBridge) << "Cannot start" << WDRequest::programPath();
         Answer given;
         given.status = Answer::Status::NotStarted;
         answer(given);
@@ -60,7 +62,7 @@ void ProcessAccess::query(const QString &directory, const QString &sql)
     runner->request(sql);
     if (runningQuery == runner && runner->helper().state() == QProcess::NotRunning && !runner->hasFailed()
         && runner->helper().error() != QProcess::FailedToStart) {
-        qDebug() << "No query was started";
+        qCDebug(lcBridge) << "No query was started";
         runner->deleteLater();
         answer(Answer());
     }
@@ -90,7 +92,7 @@ void ProcessAccess::applyScript(const QString &directory, const QString &scriptP
         if (error != QProcess::FailedToStart)
             return;
         runner->deleteLater();
-        qDebug() << "Cannot start" << SQLScript::programPath();
+        qCDebug(lcBridge) << "Cannot start" << SQLScript::programPath();
         emit scriptEnded(HelperEnd());
     });
     runner->run();

@@ -1,5 +1,7 @@
 #include "sqlscript.h"
 
+#include "logcategories.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -22,8 +24,8 @@ QString SQLScript::programPath()
 void SQLScript::run()
 {
     const QString workingDirectory = QFileInfo(wddPath).absolutePath();
-    qDebug() << "WDD file is" << wddPath;
-    qDebug() << "SQL file is" << scriptPath;
+    qCDebug(lcBridge) << "WDD file is" << wddPath;
+    qCDebug(lcBridge) << "SQL file is" << scriptPath;
 
     process.setWorkingDirectory(workingDirectory);
     process.start(programPath(), QStringList{wddPath, scriptPath}, QIODevice::ReadWrite);

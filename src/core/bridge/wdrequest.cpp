@@ -1,5 +1,7 @@
 #include "wdrequest.h"
 
+#include "logcategories.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -23,7 +25,7 @@ WDRequest::WDRequest(const QString &wddPath, QObject *parent)
             this, &WDRequest::processFinished);
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, this, [this] {
-        qDebug() << "The query helper took too long; ending it";
+        qCDebug(lcBridge) << "The query helper took too long; ending it";
         overTime = true;
         process.kill(); // it then ends as a crash, and the run has failed
     });
@@ -44,7 +46,7 @@ void WDRequest::stop()
     limit.stop();
     if (process.state() == QProcess::NotRunning)
         return;
-    qDebug() << "Ending the query helper";
+    qCDebug(lcBridge) << "Ending the query helper";
     disconnect(&process, nullptr, this, nullptr);
     process.kill();
     process.waitForFinished(5000);
@@ -57,9 +59,9 @@ QString WDRequest::programPath()
 
 void WDRequest::request(const QString &sql)
 {
-    qDebug() << "Requesting" << sql << "on" << wddPath;
+    qCDebug(lcBridge) << "Requesting" << sql << "on" << wddPath;
     if (!QFile::exists(wddPath)) {
-        qDebug() << "Cannot find wdd file";
+        qCDebug(lcBridge) << "Cannot find wdd file";
         return;
     }
 
@@ -68,15 +70,15 @@ void WDRequest::request(const QString &sql)
 
     // An earlier run's answer must never pass for this one's.
     if (QFile::exists(outputPath) && !QFile::remove(outputPath)) {
-        qDebug() << "Cannot remove the previous output" << outputPath;
+        qCDebug(lcBridge) << "Cannot remove the previous output" << outputPath;
         fail();
         return;
     }
 
     const QStringList arguments{wddPath, sql, outputPath};
     const QString program = programPath();
-    qDebug() << "Working directory:" << workingDirectory;
-    qDebug() << program << arguments;
+    qCDebug(lcBridge) << "Working directory:" << workingDirectory;
+    qCDebug(lcBridge) << program << arguments;
 
     process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments, QIODevice::ReadWrite);
@@ -85,7 +87,7 @@ void WDRequest::request(const QString &sql)
 
 void WDRequest::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    qDebug() << "WDRequest: process finished";
+    qCDebug(lcBridge) << "WDRequest: process finished";
     limit.stop();
     ended = true;
     code = exitCode;

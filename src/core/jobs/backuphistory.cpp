@@ -1,5 +1,7 @@
 #include "backuphistory.h"
 
+#include "logcategories.h"
+
 #include "tablepair.h"
 
 #include <QDebug>
@@ -97,7 +99,7 @@ void BackupHistory::prune()
     for (int i = 0; i < names.size() - kept; ++i) {
         const QString path = QDir(folder()).filePath(names.at(i));
         if (!QDir(path).removeRecursively())
-            qDebug() << "Cannot remove the old backup" << path;
+            qCDebug(lcJobs) << "Cannot remove the old backup" << path;
     }
 }
 

@@ -1,95 +1,127 @@
 #include "entryexportjob.h"
 
+#include "logcategories.h"
+
 #include "entryquery.h"
+#include "processaccess.h"
 
 #include <QDebug>
 #include <QSaveFile>
 #include <QTextStream>
 
 EntryExportJob::EntryExportJob(QObject *parent)
+    : EntryExportJob(nullptr, parent)
+{
+}
+
+EntryExportJob::EntryExportJob(ResultarcAccess *given, QObject *parent)
     : QObject(parent)
+    , access(given ? given : new ProcessAccess(this))
 {
+    qRegisterMetaType<EntryExportJob::Outcome>();
+    qRegisterMetaType<JobStep>();
+    connect(access, &ResultarcAccess::answered, this, &EntryExportJob::answered);
 }
 
-EntryExportJob::StartFailure EntryExportJob::requestCompetitions(const QString &directory)
+EntryExportJob::~EntryExportJob()
 {
-    return startQuery(directory, competitionQuery(), Query::Competitions);
+    cancel();
 }
 
-EntryExportJob::StartFailure EntryExportJob::requestArchers(const QString &directory, qint64 competitionId,
-                                                           int shoot)
+void EntryExportJob::competitions(const QString &directory)
 {
-    const QString sql = archerQuery(competitionId, shoot);
-    qDebug() << sql;
-    return startQuery(directory, sql, Query::Archers);
+    startQuery(directory, competitionQuery(), Query::Competitions);
 }
 
-bool EntryExportJob::isRunning() const
+void EntryExportJob::start(const QString &directory, qint64 competition, int shoot)
 {
-    return current && current->helper().state() != QProcess::NotRunning;
+    const QString sql = archerQuery(competition, shoot);
+    qCDebug(lcJobs) << sql;
+    startQuery(directory, sql, Query::Archers);
 }
 
-void EntryExportJob::stop()
+void EntryExportJob::cancel()
 {
-    if (!current)
-        return;
-    current->stop();
-    current->deleteLater();
-    current = nullptr;
+    ++generation;
+    if (running && access)
+        access->cancel();
+    running = false;
     workLock.unlock();
 }
 
-// A runner goes once its answer is in; one whose helper never started will
-// never answer, so it goes at once. The working folder stays locked from the
-// query's start until its answer has been read.
-EntryExportJob::StartFailure EntryExportJob::startQuery(const QString &directory, const QString &sql,
-                                                        Query query)
+void EntryExportJob::startQuery(const QString &directory, const QString &sql, Query query)
 {
-    const QString workFolder = WorkLock::workingFolder();
-    if (!WorkLock::isWritableFolder(workFolder)) {
-        qDebug() << "Cannot write in the working folder" << workFolder;
-        return StartFailure::WorkFolderUnwritable;
+    Outcome refused;
+    refused.query = query;
+    refused.folder = WorkLock::workingFolder();
+    if (!WorkLock::isWritableFolder(refused.folder)) {
+        qCDebug(lcJobs) << "Cannot write in the working folder" << refused.folder;
+        refused.stage = Stage::WorkFolder;
+        emitFinished(refused);
+        return;
     }
-    switch (workLock.lock(workFolder)) {
+    switch (workLock.lock(refused.folder)) {
     case WorkLock::Result::Taken:
         break;
     case WorkLock::Result::Unavailable:
-        return StartFailure::WorkFolderUnwritable;
+        refused.stage = Stage::WorkFolder;
+        emitFinished(refused);
+        return;
     case WorkLock::Result::Busy:
     case WorkLock::Result::Elsewhere:
-        return StartFailure::WorkFolderBusy;
+        refused.stage = Stage::FolderBusy;
+        emitFinished(refused);
+        return;
     }
 
-    auto *runner = new WDRequest(directory + QStringLiteral("/FFTA.wdd"));
-    current = runner;
-    connect(runner, &WDRequest::wdRequestResult, this, [this, runner, query](const QStringList &rows) {
-        runner->deleteLater();
-        workLock.unlock();
-        Answer answer;
-        answer.rows = rows;
-        answer.failed = runner->hasFailed();
-        answer.helperEnded = runner->hasEnded();
-        answer.exitCode = runner->exitCode();
-        answer.exitStatus = runner->exitStatus();
-        answer.errorLine = runner->lastErrorLine();
-        if (query == Query::Competitions)
-            emit competitionsAnswered(answer);
-        else
-            emit archersAnswered(answer);
-    });
-    connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        runner->deleteLater();
-        workLock.unlock();
-        const QString program = WDRequest::programPath();
-        qDebug() << "Cannot start" << program;
-        emit launchFailed(program);
-    });
-    runner->request(sql);
-    if (current && current->helper().state() == QProcess::NotRunning && !current->hasFailed())
-        workLock.unlock(); // nothing started, nothing will answer
-    return StartFailure::None;
+    running = true;
+    current = query;
+    emit step(query == Query::Competitions ? JobStep::Competitions : JobStep::Archers);
+    access->query(directory, sql);
+}
+
+void EntryExportJob::answered(const ResultarcAccess::Answer &answer)
+{
+    if (!running)
+        return;
+    running = false;
+    workLock.unlock();
+
+    Outcome outcome;
+    outcome.query = current;
+    outcome.helper = answer.helper;
+    switch (answer.status) {
+    case ResultarcAccess::Answer::Status::Rows:
+        outcome.stage = Stage::Done;
+        outcome.rows = answer.rows;
+        break;
+    case ResultarcAccess::Answer::Status::Failed:
+        outcome.stage = Stage::QueryFailed;
+        break;
+    case ResultarcAccess::Answer::Status::NotStarted:
+        outcome.stage = Stage::HelperNotStarted;
+        outcome.program = access->queryProgram();
+        break;
+    case ResultarcAccess::Answer::Status::NotRun:
+        outcome.stage = Stage::NotRun;
+        outcome.program = access->queryProgram();
+        break;
+    }
+    emitFinished(outcome);
+}
+
+// The end always comes from the event loop, never from within the call
+// that started the query.
+void EntryExportJob::emitFinished(const Outcome &outcome)
+{
+    const int current = generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome, current] {
+            if (current == generation)
+                emit finished(outcome);
+        },
+        Qt::QueuedConnection);
 }
 
 EntryExportJob::SaveFailure EntryExportJob::saveExport(const QString &fileName, const QStringList &rows)

@@ -8,40 +8,40 @@
 #include <QString>
 #include <QStringList>
 
-#include "wdrequest.h"
+#include "helperend.h"
+#include "jobstep.h"
+#include "resultarcaccess.h"
 #include "worklock.h"
 
 // The entry export's work, free of any window: the competition and archer
-// queries through the query helper, and the export file. Each query answers
-// through a signal once its helper has ended; the caller decides what to
-// show.
+// queries, and the export file. Each query ends in exactly one finished(),
+// always from the event loop, carrying its whole outcome; the caller decides
+// what to show. The query's work file goes to the working folder, which the
+// job holds from the query's start until its answer has been read.
 class EntryExportJob : public QObject
 {
     Q_OBJECT
 
 public:
-    // One query's answer.
-    struct Answer
-    {
-        QStringList rows;
-        // No answer at all: the helper could not be prepared, ended above 0
-        // or crashed, or its output could not be read. The rows are then
-        // empty, and that does not mean "none".
-        bool failed = false;
-        // How the helper ended, when it ran to its end (a helper ended at the
-        // time limit counts as crashed).
-        bool helperEnded = false;
-        int exitCode = 0;
-        QProcess::ExitStatus exitStatus = QProcess::NormalExit;
-        QString errorLine; // the last line of its error output
+    enum class Query { Competitions, Archers };
+
+    enum class Stage {
+        Done,             // the helper answered: the rows are its answer (maybe none)
+        WorkFolder,       // the working folder is gone or cannot be written
+        FolderBusy,       // another running copy works in the working folder
+        HelperNotStarted, // the query helper could not be started
+        NotRun,           // nothing was run (no database description)
+        QueryFailed,      // no answer: the helper failed or its output could not be read
     };
 
-    // Why a query did not start. The query's work file goes to the working
-    // folder, which must be there, writable and free.
-    enum class StartFailure {
-        None,
-        WorkFolderUnwritable,
-        WorkFolderBusy, // another running copy works in it
+    struct Outcome
+    {
+        Query query = Query::Competitions;
+        Stage stage = Stage::NotRun;
+        QStringList rows;   // empty unless Done, and then empty means "none"
+        HelperEnd helper;   // how the helper ended, when it was started
+        QString folder;     // the working folder, for WorkFolder and FolderBusy
+        QString program;    // the helper, when it was not started
     };
 
     enum class SaveFailure {
@@ -50,20 +50,22 @@ public:
         Write, // writing or committing it failed; an earlier file is intact
     };
 
+    // The access is the program's own (the helper programs) unless one is
+    // given; a given one is not owned.
     explicit EntryExportJob(QObject *parent = nullptr);
+    explicit EntryExportJob(ResultarcAccess *access, QObject *parent = nullptr);
+    ~EntryExportJob() override;
 
-    // Start a query in the Result'arc directory (canonical, as the directory
-    // check gives it). A query whose helper never starts does not answer:
-    // isRunning() is then false at once, or launchFailed() follows.
-    StartFailure requestCompetitions(const QString &directory);
-    StartFailure requestArchers(const QString &directory, qint64 competitionId, int shoot);
+    // The competitions of the Result'arc directory (canonical, as the
+    // directory check gives it).
+    void competitions(const QString &directory);
+    // The archers of one competition and shoot.
+    void start(const QString &directory, qint64 competition, int shoot);
 
-    // The latest query's runner, or null once it is gone.
-    WDRequest *runner() const { return current.data(); }
-    // True while the latest query's helper runs.
-    bool isRunning() const;
-    // Ends the running query's helper; no answer follows.
-    void stop();
+    // True while a query runs.
+    bool isRunning() const { return running; }
+    // Ends the running query; nothing follows.
+    void cancel();
 
     // Writes the rows, each stripped of surrounding blanks, one per line,
     // whole or not at all.
@@ -73,19 +75,22 @@ public:
     static bool writeExport(QIODevice *device, const QStringList &rows);
 
 signals:
-    void competitionsAnswered(const EntryExportJob::Answer &answer);
-    void archersAnswered(const EntryExportJob::Answer &answer);
-    // The helper program could not be started.
-    void launchFailed(const QString &program);
+    void step(JobStep step);
+    void finished(const EntryExportJob::Outcome &outcome);
 
 private:
-    enum class Query { Competitions, Archers };
-    StartFailure startQuery(const QString &directory, const QString &sql, Query query);
+    void startQuery(const QString &directory, const QString &sql, Query query);
+    void answered(const ResultarcAccess::Answer &answer);
+    void emitFinished(const Outcome &outcome);
 
-    QPointer<WDRequest> current;
+    QPointer<ResultarcAccess> access;
+    bool running = false;
+    Query current = Query::Competitions;
+    // Bumped by cancel(): an end queued before it is dropped.
+    int generation = 0;
     WorkLock workLock{WorkLock::Place::WorkFolder};
 };
 
-Q_DECLARE_METATYPE(EntryExportJob::Answer)
+Q_DECLARE_METATYPE(EntryExportJob::Outcome)
 
 #endif // ENTRYEXPORTJOB_H

@@ -1,5 +1,7 @@
 #include "resultarcdirectory.h"
 
+#include "logcategories.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +15,8 @@ ResultarcDirectory ResultarcDirectory::check(const QString &typed)
     const QString base = info.isFile() ? info.canonicalPath() : typed;
     result.program = base + QStringLiteral("/ffta.exe");
     result.wdd = base + QStringLiteral("/FFTA.wdd");
-    qDebug() << "Checking" << result.program;
-    qDebug() << "Checking" << result.wdd;
+    qCDebug(lcJobs) << "Checking" << result.program;
+    qCDebug(lcJobs) << "Checking" << result.wdd;
 
     if (!QFileInfo::exists(result.program)) {
         result.fail = Failure::NoProgram;
@@ -22,7 +24,7 @@ ResultarcDirectory ResultarcDirectory::check(const QString &typed)
     }
 
     if (!QFileInfo::exists(result.wdd)) {
-        qDebug() << "FFTA.wdd is not there, let's copy it";
+        qCDebug(lcJobs) << "FFTA.wdd is not there, let's copy it";
         // The copy keeps the resource's read-only permissions; an existing
         // description is never replaced.
         if (!QFile::copy(QStringLiteral(":/FFTA.wdd"), result.wdd)) {

@@ -1,9 +1,10 @@
 #include "scoreupdatejob.h"
 
+#include "logcategories.h"
+
 #include "backuphistory.h"
+#include "processaccess.h"
 #include "tablepair.h"
-#include "sqlscript.h"
-#include "wdrequest.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,7 +17,7 @@
 
 namespace {
 
-// Writes the text as a diagnostic line, quoted as qDebug() << text quotes it.
+// Writes the text as a diagnostic line, quoted as qCDebug(lcJobs) << text quotes it.
 // The debug stream checks every character of a quoted string for the escapes
 // it may need, which cost a third of the score update's time; text of plain
 // printable ASCII without quote or backslash, such as every statement, needs
@@ -26,18 +27,35 @@ void writeDiagnostic(const QString &text)
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (u < 0x20 || u > 0x7e || u == '"' || u == '\\') {
-            qDebug() << text;
+            qCDebug(lcJobs) << text;
             return;
         }
     }
-    qDebug().noquote().nospace() << '"' << text << '"';
+    qCDebug(lcJobs).noquote().nospace() << '"' << text << '"';
 }
 
 } // namespace
 
 ScoreUpdateJob::ScoreUpdateJob(QObject *parent)
-    : QObject(parent)
+    : ScoreUpdateJob(nullptr, parent)
 {
+}
+
+ScoreUpdateJob::ScoreUpdateJob(ResultarcAccess *given, QObject *parent)
+    : QObject(parent)
+    , access(given ? given : new ProcessAccess(this))
+{
+    qRegisterMetaType<ScoreUpdateJob::Plan>();
+    qRegisterMetaType<ScoreUpdateJob::Outcome>();
+    qRegisterMetaType<JobStep>();
+    connect(access, &ResultarcAccess::answered, this, &ScoreUpdateJob::targetsAnswered);
+    connect(access, &ResultarcAccess::scriptEnded, this, &ScoreUpdateJob::scriptEnded);
+}
+
+ScoreUpdateJob::~ScoreUpdateJob()
+{
+    if (phase == Phase::Preparing && access)
+        access->cancel();
 }
 
 ScoreUpdateJob::ReadFailure ScoreUpdateJob::readResultsFile(const QString &fileName, QStringList *lines)
@@ -72,7 +90,7 @@ QVector<ScoreUpdateJob::Line> ScoreUpdateJob::classify(const QStringList &lines)
     return judged;
 }
 
-void ScoreUpdateJob::markUnknownTargets(QVector<Line> *lines, const QSet<qint64> &known)
+void ScoreUpdateJob::markUnknownTargets(QVector<Line> *lines, const QMap<qint64, TargetInfo> &known)
 {
     for (Line &line : *lines) {
         if (line.error == ResultLineError::None && !known.contains(line.record.id))
@@ -95,96 +113,6 @@ const ScoreUpdateJob::Line *ScoreUpdateJob::firstRefused(const QVector<Line> &li
     return nullptr;
 }
 
-ScoreUpdateJob::LockFailure ScoreUpdateJob::lockWorkFolder()
-{
-    const QString folder = WorkLock::workingFolder();
-    if (!WorkLock::isWritableFolder(folder)) {
-        qDebug() << "Cannot write in the working folder" << folder;
-        return LockFailure::WorkFolderUnwritable;
-    }
-    switch (workLock.lock(folder)) {
-    case WorkLock::Result::Taken:
-        return LockFailure::None;
-    case WorkLock::Result::Unavailable:
-        return LockFailure::WorkFolderUnwritable;
-    case WorkLock::Result::Busy:
-    case WorkLock::Result::Elsewhere:
-        break;
-    }
-    return LockFailure::Busy;
-}
-
-bool ScoreUpdateJob::lockResultarc(const QString &directory)
-{
-    // Where no lock file can be made, the backups cannot be made either: the
-    // update stops there, with the box that says which file failed.
-    const WorkLock::Result result = resultarcLock.lock(directory);
-    return result == WorkLock::Result::Taken || result == WorkLock::Result::Unavailable;
-}
-
-void ScoreUpdateJob::releaseLocks()
-{
-    workLock.unlock();
-    resultarcLock.unlock();
-}
-
-void ScoreUpdateJob::checkTargets(const QString &directory)
-{
-    auto *runner = new WDRequest(directory + QStringLiteral("/FFTA.wdd"));
-    targetQuery = runner;
-    connect(runner, &WDRequest::wdRequestResult, this, [this, runner](const QStringList &rows) {
-        runner->deleteLater();
-        Targets targets;
-        targets.checked = !runner->hasFailed();
-        for (const QString &row : rows) {
-            qint64 id = 0;
-            // A row that is no number (a header, say) names no target.
-            if (readIdentifierField(row.section(QLatin1Char(';'), 0, 0), &id))
-                targets.known.insert(id);
-        }
-        if (!targets.checked)
-            qDebug() << "The targets could not be checked: the query failed";
-        answerTargets(targets);
-    });
-    connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        runner->deleteLater();
-        qDebug() << "The targets could not be checked: cannot start" << WDRequest::programPath();
-        answerTargets(Targets());
-    });
-    runner->request(QStringLiteral("SELECT IDCibles FROM Cibles"));
-    if (targetQuery && targetQuery->helper().state() == QProcess::NotRunning && !targetQuery->hasFailed()
-        && targetQuery->helper().error() != QProcess::FailedToStart) {
-        qDebug() << "The targets could not be checked: no query was started";
-        runner->deleteLater();
-        answerTargets(Targets());
-    }
-}
-
-// The answer always comes from the event loop, never from within
-// checkTargets(): its caller then has one way to go on, whatever happened.
-void ScoreUpdateJob::answerTargets(const Targets &targets)
-{
-    targetQuery = nullptr;
-    QMetaObject::invokeMethod(
-        this, [this, targets] { emit targetsChecked(targets); }, Qt::QueuedConnection);
-}
-
-void ScoreUpdateJob::stopTargetCheck()
-{
-    if (!targetQuery)
-        return;
-    targetQuery->stop();
-    targetQuery->deleteLater();
-    targetQuery = nullptr;
-}
-
-bool ScoreUpdateJob::isCheckingTargets() const
-{
-    return targetQuery != nullptr;
-}
-
 ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directory)
 {
     const TablePair table = TablePair::in(directory);
@@ -192,7 +120,7 @@ ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directo
         return BackupFailure::DataMissing;
 
     const QString base = QFileInfo(table.data()).canonicalPath();
-    qDebug() << "Canonical path to resultarc is:" << base;
+    qCDebug(lcJobs) << "Canonical path to resultarc is:" << base;
 
     // The new pair is made whole beside the old one before either is touched.
     const TablePair backup = TablePair::in(base, QStringLiteral("Resultat-old"));
@@ -203,16 +131,16 @@ ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directo
                                 TablePair::InPlace::Replaceable).failed;
     fresh.remove();
     if (failed != TablePair::File::None) {
-        qDebug() << "The backups were left as they were";
+        qCDebug(lcJobs) << "The backups were left as they were";
         return failed == TablePair::File::Data ? BackupFailure::DataCopy : BackupFailure::IndexCopy;
     }
 
     QString error;
     const QString entry = BackupHistory::record(table.data(), table.index(), base, &error);
     if (entry.isEmpty())
-        qDebug() << "No copy in the history of backups:" << error;
+        qCDebug(lcJobs) << "No copy in the history of backups:" << error;
     else
-        qDebug() << "Copy of the table kept as" << QDir(BackupHistory::folder()).filePath(entry);
+        qCDebug(lcJobs) << "Copy of the table kept as" << QDir(BackupHistory::folder()).filePath(entry);
     return BackupFailure::None;
 }
 
@@ -228,13 +156,13 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
         script.failure = ScriptFailure::Open;
         return script;
     }
-    qDebug() << "Output to" << fileName;
+    qCDebug(lcJobs) << "Output to" << fileName;
 
     QTextStream out(&file);
     for (const Line &line : lines) {
         writeDiagnostic(line.text);
         if (line.error != ResultLineError::None) {
-            qDebug() << qPrintable(resultLineDiagnostic(line.error));
+            qCDebug(lcJobs) << qPrintable(resultLineDiagnostic(line.error));
             script.refused.append(line);
             continue;
         }
@@ -254,33 +182,249 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
     return script;
 }
 
-void ScoreUpdateJob::runScript(const QString &directory, const QString &scriptPath)
+ScoreUpdateJob::Plan ScoreUpdateJob::plan(const QString &directory, const QStringList &lines)
 {
-    auto *runner = new SQLScript(directory + QStringLiteral("/FFTA.wdd"), scriptPath);
-    current = runner;
-    errorLine.clear();
-    connect(runner, &SQLScript::processFinished, this,
-            [this, runner](int exitCode, QProcess::ExitStatus exitStatus) {
-                runner->deleteLater();
-                errorLine = runner->lastErrorLine();
-                releaseLocks();
-                emit scriptFinished(exitCode, exitStatus);
-            });
-    connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        runner->deleteLater();
-        releaseLocks();
-        const QString program = SQLScript::programPath();
-        qDebug() << "Cannot start" << program;
-        emit launchFailed(program);
-    });
-    runner->run();
-    if (!isRunning() && runner->helper().error() != QProcess::FailedToStart)
-        releaseLocks();
+    Plan plan;
+    plan.directory = directory;
+    plan.lines = classify(lines);
+    plan.usable = usableCount(plan.lines);
+    plan.refused = plan.lines.size() - plan.usable;
+    plan.stage = plan.usable > 0 ? Stage::Done : Stage::NothingToDo;
+    return plan;
 }
 
-bool ScoreUpdateJob::isRunning() const
+QString ScoreUpdateJob::scriptPath()
 {
-    return current && current->helper().state() != QProcess::NotRunning;
+    return WorkLock::workingFolder() + QStringLiteral("/zelkor.sql");
+}
+
+bool ScoreUpdateJob::lockWorkFolder(QString *folder, Stage *stage)
+{
+    const QString workFolder = WorkLock::workingFolder();
+    if (!WorkLock::isWritableFolder(workFolder)) {
+        qCDebug(lcJobs) << "Cannot write in the working folder" << workFolder;
+        *folder = workFolder;
+        *stage = Stage::WorkFolder;
+        return false;
+    }
+    switch (workLock.lock(workFolder)) {
+    case WorkLock::Result::Taken:
+        return true;
+    case WorkLock::Result::Unavailable:
+        *stage = Stage::WorkFolder;
+        break;
+    case WorkLock::Result::Busy:
+    case WorkLock::Result::Elsewhere:
+        *stage = Stage::FolderBusy;
+        break;
+    }
+    *folder = workFolder;
+    return false;
+}
+
+void ScoreUpdateJob::releaseLocks()
+{
+    workLock.unlock();
+    resultarcLock.unlock();
+}
+
+// The lines are judged before anything is touched: a file that gives no
+// score changes nothing, and a file of another competition's targets
+// neither.
+void ScoreUpdateJob::prepare(const QString &directory, const QStringList &lines)
+{
+    Plan judged = plan(directory, lines);
+    if (judged.stage != Stage::Done || !lockWorkFolder(&judged.folder, &judged.stage)) {
+        emitPrepared(judged);
+        return;
+    }
+    preparing = judged;
+    phase = Phase::Preparing;
+    emit step(JobStep::Targets);
+    access->query(directory, QStringLiteral("SELECT IDCibles FROM Cibles"));
+}
+
+void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
+{
+    if (phase != Phase::Preparing)
+        return;
+    phase = Phase::Idle;
+    Plan judged = preparing;
+    preparing = Plan();
+
+    Targets &targets = judged.targets;
+    targets.status = answer.status;
+    targets.helper = answer.helper;
+    targets.checked = answer.status == ResultarcAccess::Answer::Status::Rows;
+    switch (answer.status) {
+    case ResultarcAccess::Answer::Status::Rows:
+        break;
+    case ResultarcAccess::Answer::Status::Failed:
+        qCDebug(lcJobs) << "The targets could not be checked: the query failed";
+        break;
+    case ResultarcAccess::Answer::Status::NotStarted:
+        qCDebug(lcJobs) << "The targets could not be checked: cannot start" << access->queryProgram();
+        break;
+    case ResultarcAccess::Answer::Status::NotRun:
+        qCDebug(lcJobs) << "The targets could not be checked: no query was started";
+        break;
+    }
+    if (targets.checked) {
+        for (const QString &row : answer.rows) {
+            qint64 id = 0;
+            // A row that is no number (a header, say) names no target.
+            if (readIdentifierField(row.section(QLatin1Char(';'), 0, 0), &id))
+                targets.known.insert(id, TargetInfo());
+        }
+        markUnknownTargets(&judged.lines, targets.known);
+        judged.usable = usableCount(judged.lines);
+        judged.refused = judged.lines.size() - judged.usable;
+        if (judged.usable == 0) {
+            judged.stage = Stage::UnknownTargets;
+            releaseLocks();
+        }
+    }
+    emitPrepared(judged);
+}
+
+void ScoreUpdateJob::apply(const Plan &plan)
+{
+    if (plan.stage != Stage::Done) {
+        releaseLocks();
+        Outcome outcome;
+        outcome.stage = plan.stage;
+        outcome.directory = plan.directory;
+        outcome.folder = plan.folder;
+        emitFinished(outcome);
+        return;
+    }
+    const Outcome outcome = writeFiles(plan);
+    if (outcome.stage != Stage::Done)
+        emitFinished(outcome);
+    else
+        runScript();
+}
+
+// The working folder holds the work files from the first one until the
+// script helper has ended, and the Result'arc folder is held from the
+// backups until then.
+ScoreUpdateJob::Outcome ScoreUpdateJob::writeFiles(const Plan &plan)
+{
+    Outcome outcome;
+    outcome.stage = Stage::Done;
+    outcome.directory = plan.directory;
+    written = Outcome();
+    if (!lockWorkFolder(&outcome.folder, &outcome.stage))
+        return outcome;
+    // Where no lock file can be made, the backups cannot be made either:
+    // the update stops there, saying which file failed.
+    const WorkLock::Result locked = resultarcLock.lock(plan.directory);
+    if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere) {
+        releaseLocks();
+        outcome.stage = Stage::FolderBusy;
+        outcome.folder = plan.directory;
+        return outcome;
+    }
+
+    switch (backUpTable(plan.directory)) {
+    case BackupFailure::DataMissing:
+        outcome.stage = Stage::DataMissing;
+        break;
+    case BackupFailure::DataCopy:
+        outcome.stage = Stage::DataBackup;
+        break;
+    case BackupFailure::IndexCopy:
+        outcome.stage = Stage::IndexBackup;
+        break;
+    case BackupFailure::None:
+        break;
+    }
+    if (outcome.stage != Stage::Done) {
+        releaseLocks();
+        return outcome;
+    }
+
+    outcome.scriptFile = scriptPath();
+    const Script script = writeScript(outcome.scriptFile, plan.lines);
+    outcome.refused = script.refused;
+    outcome.written = script.written;
+    outcome.leftOut = script.refused.size();
+    if (script.failure != ScriptFailure::None) {
+        releaseLocks();
+        outcome.stage = script.failure == ScriptFailure::Open ? Stage::ScriptOpen : Stage::ScriptWrite;
+        return outcome;
+    }
+    written = outcome;
+    return outcome;
+}
+
+void ScoreUpdateJob::runScript()
+{
+    if (written.scriptFile.isEmpty()) {
+        qCDebug(lcJobs) << "No score script to apply";
+        return;
+    }
+    phase = Phase::Applying;
+    applying = generation;
+    emit step(JobStep::Script);
+    access->applyScript(written.directory, written.scriptFile);
+}
+
+void ScoreUpdateJob::scriptEnded(const HelperEnd &end)
+{
+    if (phase != Phase::Applying)
+        return;
+    phase = Phase::Idle;
+    releaseLocks();
+    Outcome outcome = written;
+    written = Outcome();
+    outcome.helper = end;
+    if (!end.started) {
+        outcome.program = access->scriptProgram();
+        outcome.stage = Stage::HelperNotStarted;
+    } else if (end.crashed || end.exitCode != 0) {
+        outcome.stage = Stage::HelperFailed;
+    }
+    if (applying == generation)
+        emitFinished(outcome);
+}
+
+void ScoreUpdateJob::cancel()
+{
+    ++generation;
+    preparing = Plan();
+    if (phase == Phase::Applying)
+        return; // the locks go when the helper ends
+    if (phase == Phase::Preparing)
+        access->cancel();
+    phase = Phase::Idle;
+    written = Outcome();
+    releaseLocks();
+}
+
+// The job's end always comes from the event loop, never from within the
+// call that started it: its caller then has one way to go on, whatever
+// happened.
+void ScoreUpdateJob::emitPrepared(const Plan &plan)
+{
+    const int current = generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, plan, current] {
+            if (current == generation)
+                emit prepared(plan);
+        },
+        Qt::QueuedConnection);
+}
+
+void ScoreUpdateJob::emitFinished(const Outcome &outcome)
+{
+    const int current = generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome, current] {
+            if (current == generation)
+                emit finished(outcome);
+        },
+        Qt::QueuedConnection);
 }

@@ -1,24 +1,31 @@
 #ifndef SCOREUPDATEJOB_H
 #define SCOREUPDATEJOB_H
 
+#include <QMap>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include "helperend.h"
+#include "jobstep.h"
+#include "resultarcaccess.h"
 #include "scoreline.h"
 #include "worklock.h"
 
-class SQLScript;
-class WDRequest;
-
-// The score update's work, free of any window: reading ZELKOR's results,
-// judging each line, backing up the Resultat table files, writing the score
-// script and having the script helper apply it. Every step reports what
-// happened as data; the caller decides what to show and whether to go on.
+// The score update, free of any window, in two phases.
+//
+// prepare() judges ZELKOR's result lines, takes the working folder and asks
+// Result'arc which targets it knows; prepared() then carries the Plan.
+// apply() takes the Result'arc folder, backs up the Resultat table files
+// (and keeps a copy in the history), writes the score script and has the
+// script helper apply it; finished() then carries the Outcome. Each phase
+// ends in exactly one signal, always from the event loop.
+//
+// The locks are the job's own: they go when the update ends, is cancelled
+// or the job is destroyed.
 class ScoreUpdateJob : public QObject
 {
     Q_OBJECT
@@ -49,17 +56,19 @@ public:
         IndexCopy,   // Resultat-old.ndx could not be made or put in place
     };
 
-    enum class LockFailure {
-        None,
-        WorkFolderUnwritable, // the working folder is gone or read-only
-        Busy,                 // another running copy works in that folder
+    // What Result'arc says of one target it knows.
+    struct TargetInfo
+    {
     };
 
     // The targets Result'arc knows, as its Cibles table lists them.
     struct Targets
     {
-        bool checked = false; // false: the query failed, nothing is known
-        QSet<qint64> known;
+        bool checked = false; // false: nothing is known, and the lines are not compared
+        // Why they were not checked: the query's status and its helper's end.
+        ResultarcAccess::Answer::Status status = ResultarcAccess::Answer::Status::NotRun;
+        HelperEnd helper;
+        QMap<qint64, TargetInfo> known;
     };
 
     enum class ScriptFailure {
@@ -76,7 +85,52 @@ public:
         QVector<Line> refused;  // in line order
     };
 
+    // Where an update stopped; Done once it went through (for a Plan:
+    // ready to apply).
+    enum class Stage {
+        Done,
+        NothingToDo,      // no line gives a score: nothing was touched
+        UnknownTargets,   // every usable line names a target Result'arc does not know
+        WorkFolder,       // the working folder is gone or cannot be written
+        FolderBusy,       // another running copy works in the folder named
+        DataMissing,      // no Resultat.FIC in the Result'arc directory
+        DataBackup,       // Resultat-old.FIC could not be made
+        IndexBackup,      // Resultat-old.ndx could not be made
+        ScriptOpen,       // the script file could not be created
+        ScriptWrite,      // the script file could not be written whole
+        HelperNotStarted, // the script helper could not be started
+        HelperFailed,     // the script helper crashed or ended above 0
+    };
+
+    struct Plan
+    {
+        Stage stage = Stage::NothingToDo;
+        QString directory;   // the Result'arc directory, canonical
+        QVector<Line> lines; // every line, in order, with its verdict
+        Targets targets;
+        int usable = 0;
+        int refused = 0;
+        QString folder;      // the folder a WorkFolder or FolderBusy stage names
+    };
+
+    struct Outcome
+    {
+        Stage stage = Stage::NothingToDo;
+        QString directory;
+        QString folder;         // the folder a WorkFolder or FolderBusy stage names
+        QString scriptFile;     // the score script, once it was to be written
+        QVector<Line> refused;  // the lines left out, in order
+        int written = 0;        // lines whose scores went into the script
+        int leftOut = 0;
+        HelperEnd helper;       // how the script helper ended
+        QString program;        // the script helper, when it could not be started
+    };
+
+    // The access is the program's own (the helper programs) unless one is
+    // given; a given one is not owned.
     explicit ScoreUpdateJob(QObject *parent = nullptr);
+    explicit ScoreUpdateJob(ResultarcAccess *access, QObject *parent = nullptr);
+    ~ScoreUpdateJob() override;
 
     // Reads a results file: each line stripped of surrounding blanks, empty
     // ones left out.
@@ -85,27 +139,13 @@ public:
     // Judges every line, in order.
     static QVector<Line> classify(const QStringList &lines);
     // Refuses the usable lines whose target Result'arc does not know.
-    static void markUnknownTargets(QVector<Line> *lines, const QSet<qint64> &known);
+    static void markUnknownTargets(QVector<Line> *lines, const QMap<qint64, TargetInfo> &known);
     static int usableCount(const QVector<Line> &lines);
     // The first refused line, or null.
     static const Line *firstRefused(const QVector<Line> &lines);
-
-    // One update at a time: the working folder (work files) from the first
-    // work file until the script helper has ended, and the Result'arc
-    // folder from the backups until then. Both go when the helper ends, or
-    // with releaseLocks().
-    LockFailure lockWorkFolder();
-    bool lockResultarc(const QString &directory);
-    void releaseLocks();
-    QString workFolder() const { return WorkLock::workingFolder(); }
-
-    // Asks Result'arc which targets it knows; targetsChecked() follows,
-    // always after this call has returned. The working folder must be
-    // locked first.
-    void checkTargets(const QString &directory);
-    // Ends a running target query; no answer follows.
-    void stopTargetCheck();
-    bool isCheckingTargets() const;
+    // The lines judged, without asking Result'arc: a plan ready to apply
+    // when a line gives a score.
+    static Plan plan(const QString &directory, const QStringList &lines);
 
     // Copies Resultat.FIC and Resultat.ndx of the directory to
     // Resultat-old.FIC and Resultat-old.ndx, then into the history of table
@@ -115,31 +155,61 @@ public:
     // Writes the two statements of every usable line, whole or not at all.
     static Script writeScript(const QString &fileName, const QVector<Line> &lines);
 
-    // Starts the script helper on the script. A helper that never starts
-    // does not finish: isRunning() is then false at once, or launchFailed()
-    // follows.
-    void runScript(const QString &directory, const QString &scriptPath);
-    bool isRunning() const;
-    // The last line the script helper wrote on its error output.
-    QString lastErrorLine() const { return errorLine; }
+    // The first phase, in the Result'arc directory (canonical, as the
+    // directory check gives it). With no usable line nothing is locked nor
+    // asked. The working folder stays locked for apply() when the plan is
+    // ready, until the update ends or is cancelled.
+    void prepare(const QString &directory, const QStringList &lines);
+
+    // The second phase, on a plan that is ready.
+    void apply(const Plan &plan);
+
+    // The second phase in its two halves, for a caller that speaks between
+    // them: writeFiles() takes the locks, makes the backups and writes the
+    // script, and gives how far it went (Done: the script is ready);
+    // runScript() then has the helper apply it, and finished() follows.
+    Outcome writeFiles(const Plan &plan);
+    void runScript();
+
+    // Ends a running target query and releases the locks; no signal
+    // follows. A running script helper is left to finish (its table would
+    // be left half written): the locks go when it ends.
+    void cancel();
+
+    // True while the target query runs, and while the script helper runs.
+    bool isPreparing() const { return phase == Phase::Preparing; }
+    bool isApplying() const { return phase == Phase::Applying; }
+
+    // The script file of the working folder.
+    static QString scriptPath();
 
 signals:
-    void targetsChecked(const ScoreUpdateJob::Targets &targets);
-    // The helper's end, passed on unchanged.
-    void scriptFinished(int exitCode, QProcess::ExitStatus exitStatus);
-    // The helper program could not be started.
-    void launchFailed(const QString &program);
+    void step(JobStep step);
+    void prepared(const ScoreUpdateJob::Plan &plan);
+    void finished(const ScoreUpdateJob::Outcome &outcome);
 
 private:
-    void answerTargets(const Targets &targets);
+    enum class Phase { Idle, Preparing, Applying };
 
-    QPointer<SQLScript> current;
-    QPointer<WDRequest> targetQuery;
-    QString errorLine;
+    void targetsAnswered(const ResultarcAccess::Answer &answer);
+    void scriptEnded(const HelperEnd &end);
+    void emitPrepared(const Plan &plan);
+    void emitFinished(const Outcome &outcome);
+    bool lockWorkFolder(QString *folder, Stage *stage);
+    void releaseLocks();
+
+    QPointer<ResultarcAccess> access;
+    Phase phase = Phase::Idle;
+    Plan preparing;
+    Outcome written;
+    // Bumped by cancel(): a signal queued before it is dropped.
+    int generation = 0;
+    int applying = 0; // the generation a running script belongs to
     WorkLock workLock{WorkLock::Place::WorkFolder};
     WorkLock resultarcLock{WorkLock::Place::Resultarc};
 };
 
-Q_DECLARE_METATYPE(ScoreUpdateJob::Targets)
+Q_DECLARE_METATYPE(ScoreUpdateJob::Plan)
+Q_DECLARE_METATYPE(ScoreUpdateJob::Outcome)
 
 #endif // SCOREUPDATEJOB_H

@@ -1,5 +1,7 @@
 #include "tablepair.h"
 
+#include "logcategories.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +94,7 @@ TablePair::Swap TablePair::swapInto(const TablePair &target, const TablePair &as
     if (failed < 0) {
         for (const QString &path : away) {
             if (QFileInfo::exists(path) && !QFile::remove(path))
-                qDebug() << "Cannot remove the replaced table file" << path;
+                qCDebug(lcJobs) << "Cannot remove the replaced table file" << path;
         }
         return swap;
     }
@@ -100,11 +102,11 @@ TablePair::Swap TablePair::swapInto(const TablePair &target, const TablePair &as
     swap.failed = failed == 0 ? File::Data : File::Index;
     for (int i = 1; i >= 0; --i) {
         if (placed[i] && !QFile::remove(to[i])) {
-            qDebug() << "Cannot take back the new table file" << to[i];
+            qCDebug(lcJobs) << "Cannot take back the new table file" << to[i];
             swap.undone = false;
         }
         if (movedAside[i] && !QFile::rename(away[i], to[i])) {
-            qDebug() << "Cannot put the replaced table file back:" << away[i];
+            qCDebug(lcJobs) << "Cannot put the replaced table file back:" << away[i];
             swap.undone = false;
         }
     }

@@ -1,5 +1,7 @@
 #include "tablerestore.h"
 
+#include "logcategories.h"
+
 #include "tablepair.h"
 
 #include <QDebug>
@@ -87,6 +89,6 @@ TableRestore::Outcome TableRestore::restore(const QString &dataSource, const QSt
         outcome.detail += QStringLiteral("; the table in place could not be put back from ") + previous.data()
             + QStringLiteral(" and ") + previous.index();
     }
-    qDebug() << "Restore failed:" << outcome.detail;
+    qCDebug(lcJobs) << "Restore failed:" << outcome.detail;
     return outcome;
 }

@@ -1,5 +1,7 @@
 #include "worklock.h"
 
+#include "logcategories.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -78,11 +80,11 @@ WorkLock::Result WorkLock::lock(const QString &folder)
         refused.reason = writeFailureReason(folder);
         if (refused.reason.isEmpty())
             refused.reason = QStringLiteral("Cannot create ") + QDir::toNativeSeparators(refused.path);
-        qDebug() << "No lock file can be made in" << folder << ":" << refused.reason;
+        qCDebug(lcJobs) << "No lock file can be made in" << folder << ":" << refused.reason;
         return Result::Unavailable;
     }
     refused.holder = readHolder(*candidate, refused.path);
-    qDebug() << "The folder" << folder << "is in use by" << refused.holder.application << refused.holder.pid
+    qCDebug(lcJobs) << "The folder" << folder << "is in use by" << refused.holder.application << refused.holder.pid
              << "on" << refused.holder.host;
     // A holder on this computer that were gone would have been taken over.
     return refused.holder.known && isThisComputer(refused.holder.host) ? Result::Busy : Result::Elsewhere;
@@ -125,7 +127,7 @@ WorkLock::Removal WorkLock::removeAbandoned(const QString &folder, Place place, 
         *reason = probe.open(QIODevice::ReadWrite) ? QStringLiteral("The file is in use") : probe.errorString();
         return Removal::Failed;
     }
-    qDebug() << "Removed the lock" << lockPath << "of" << holder->application << holder->pid << "on"
+    qCDebug(lcJobs) << "Removed the lock" << lockPath << "of" << holder->application << holder->pid << "on"
              << holder->host;
     return Removal::Removed;
 }

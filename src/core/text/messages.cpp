@@ -182,4 +182,69 @@ QString readBackFailedText(const QString &reason)
 QString readBackMismatchStatusText()
 {
     return QStringLiteral("Result'arc ne montre pas ce qui a été écrit");
+
+QString launchFailedText(const QString &program)
+{
+    return QStringLiteral("Impossible de lancer le programme ") + program;
+}
+
+QString unreadableFileText(const QString &fileName)
+{
+    return QStringLiteral("Impossible de lire le fichier ") + fileName;
+}
+
+QString cannotCreateText(const QString &fileName)
+{
+    return QStringLiteral("Impossible de créer le fichier ") + fileName;
+}
+
+QString openFailedText(const QString &fileName)
+{
+    return QStringLiteral("Erreur durant l'ouverture de ") + fileName;
+}
+
+QString writeFailedText(const QString &fileName)
+{
+    return QStringLiteral("Erreur durant l'écriture de ") + fileName;
+}
+
+QString wddCopyFailedText(const QString &wddPath)
+{
+    return QStringLiteral("Impossible de copier le fichier FFTA.wdd dans ") + wddPath;
+}
+
+QString noCompetitionText()
+{
+    return QStringLiteral("Aucune compétition n'a été trouvée dans Result'arc");
+}
+
+QString archersUnreadText()
+{
+    return QStringLiteral("La liste des archers n'a pas pu être lue dans Result'arc.");
+}
+
+QString noArcherText()
+{
+    return QStringLiteral("Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit.");
+}
+
+QString unknownTargetsText()
+{
+    return QStringLiteral("Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "
+                          "Ce fichier vient peut-être d'une autre compétition.");
+}
+
+QString backupFailedText(const QString &file)
+{
+    return QStringLiteral("Impossible de copier le fichier ") + file;
+}
+
+QString updateFailedText()
+{
+    return QStringLiteral("Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.");
+}
+
+QString scoresUpdatedText()
+{
+    return QStringLiteral("Les scores ont été mis à jour dans Result'arc.");
 }

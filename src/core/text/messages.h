@@ -5,7 +5,8 @@
 
 #include "helperend.h"
 
-// Texts that tell the user what a job did, shared by every front-end.
+// Texts that tell the user what a job did, shared by every front-end: the
+// dialog puts them in its boxes, the command line prints them.
 
 // "N scores écrits." or "N scores écrits, M lignes laissées de côté.",
 // with the singular for one.
@@ -28,6 +29,30 @@ QString workFolderUnwritableText(const QString &folder);
 
 // Another running copy of the program works in the folder.
 QString folderBusyText(const QString &folder);
+
+// A helper program could not be started.
+QString launchFailedText(const QString &program);
+
+// A file could not be read, created, opened or written.
+QString unreadableFileText(const QString &fileName);
+QString cannotCreateText(const QString &fileName);
+QString openFailedText(const QString &fileName);
+QString writeFailedText(const QString &fileName);
+
+// The directory check: FFTA.wdd was missing and could not be copied in.
+QString wddCopyFailedText(const QString &wddPath);
+
+// The entry export.
+QString noCompetitionText();
+QString archersUnreadText();
+QString noArcherText();
+
+// The score update.
+QString unknownTargetsText();
+// A Resultat table file ("Resultat.FIC", "Resultat.ndx") could not be backed up.
+QString backupFailedText(const QString &file);
+QString updateFailedText();
+QString scoresUpdatedText();
 
 #endif // MESSAGES_H
 

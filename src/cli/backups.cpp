@@ -1,0 +1,33 @@
+#include "backups.h"
+
+#include "backuphistory.h"
+#include "ostrelcli.h"
+
+#include <QDir>
+
+Backups::Backups()
+{
+    name = QStringLiteral("backups");
+    synopsis = name;
+    description = QStringList{QStringLiteral("les sauvegardes de la table Resultat, la plus récente"), QStringLiteral("d'abord")};
+}
+
+int Backups::execute(OstrelCli &cli, const QStringList &)
+{
+    const QVector<BackupHistory::Entry> entries = BackupHistory::entries();
+    if (entries.isEmpty()) {
+        cli.tell(QStringLiteral("Aucune sauvegarde dans ") + QDir::toNativeSeparators(BackupHistory::folder()));
+        return OstrelCli::Done;
+    }
+    auto size = [](const char *name, qint64 bytes) {
+        return QLatin1String(name)
+            + (bytes < 0 ? QStringLiteral(" absent") : QLatin1Char(' ') + QString::number(bytes)
+                   + QStringLiteral(" octets"));
+    };
+    for (const BackupHistory::Entry &entry : entries) {
+        cli.out() << entry.name << '\t' << entry.made.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) << '\t'
+            << entry.origin << '\t' << size("Resultat.FIC", entry.dataSize) << '\t'
+            << size("Resultat.ndx", entry.indexSize) << '\n';
+    }
+    return OstrelCli::Done;
+}

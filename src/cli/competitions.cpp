@@ -1,0 +1,43 @@
+#include "competitions.h"
+
+#include "entryexportjob.h"
+#include "entryquery.h"
+#include "messages.h"
+#include "ostrelcli.h"
+
+Competitions::Competitions()
+{
+    name = QStringLiteral("competitions");
+    synopsis = name;
+    description = QStringList{QStringLiteral("les compétitions : identifiant, tabulation, libellé")};
+}
+
+int Competitions::execute(OstrelCli &cli, const QStringList &)
+{
+    const QString dir = cli.checkDirectory();
+    if (dir.isEmpty())
+        return OstrelCli::BadInput;
+
+    EntryExportJob job;
+    const EntryExportJob::Outcome outcome =
+        runJob(job, &EntryExportJob::finished, [&] { job.competitions(dir); });
+    const int status =
+        queryStatus(cli, outcome, QStringLiteral("La liste des compétitions n'a pas pu être lue dans Result'arc."));
+    if (status != OstrelCli::Done)
+        return status;
+
+    int listed = 0;
+    for (const QString &row : outcome.rows) {
+        const QString label = competitionLabel(row);
+        qint64 identifier = 0;
+        if (label.isNull() || !competitionIdentifier(row, &identifier))
+            continue; // no label, or a header line: it names no competition
+        cli.out() << identifier << '\t' << label << '\n';
+        ++listed;
+    }
+    if (listed == 0) {
+        cli.tell(noCompetitionText());
+        return OstrelCli::NothingToDo;
+    }
+    return OstrelCli::Done;
+}

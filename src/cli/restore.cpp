@@ -1,0 +1,92 @@
+#include "restore.h"
+
+#include "backuphistory.h"
+#include "messages.h"
+#include "ostrelcli.h"
+#include "tablerestore.h"
+#include "worklock.h"
+
+Restore::Restore()
+{
+    name = QStringLiteral("restore");
+    synopsis = QStringLiteral("restore [SAUVEGARDE]");
+    description = QStringList{QStringLiteral("remet en place Resultat-old.FIC et Resultat-old.ndx, ou"),
+                   QStringLiteral("la sauvegarde nommée ; la table remplacée est gardée"),
+                   QStringLiteral("comme nouvelle sauvegarde")};
+    options = QList<QCommandLineOption>{QCommandLineOption(
+        QStringLiteral("force"), QStringLiteral("restore : remet la sauvegarde même si elle vient d'un autre dossier."))};
+    maxArguments = 1;
+}
+
+int Restore::execute(OstrelCli &cli, const QStringList &arguments)
+{
+    const QString entryName = arguments.value(0);
+    const bool force = cli.parser().isSet(QStringLiteral("force"));
+    const QString dir = cli.checkDirectory();
+    if (dir.isEmpty())
+        return OstrelCli::BadInput;
+
+    BackupHistory::Entry entry;
+    if (!entryName.isEmpty()) {
+        entry = BackupHistory::entry(entryName);
+        if (entry.name.isEmpty()) {
+            cli.tell(QStringLiteral("Aucune sauvegarde ne s'appelle ") + entryName
+                + QStringLiteral(" (voir ostrel-cli backups)."));
+            return OstrelCli::BadInput;
+        }
+        if (!force && !TableRestore::cameFrom(entry, dir)) {
+            cli.tell(QStringLiteral("La sauvegarde ") + entry.name + QStringLiteral(" vient de ") + entry.origin
+                + QStringLiteral(", pas de ") + dir
+                + QStringLiteral(". Ajoutez --force pour la remettre quand même."));
+            return OstrelCli::BadInput;
+        }
+    }
+    const QString source = entry.name.isEmpty() ? QStringLiteral("Resultat-old.FIC et Resultat-old.ndx")
+                                                : QStringLiteral("la sauvegarde ") + entry.name;
+
+    // Never while an update works on this table. Where no lock file can be
+    // made, the swap itself says what it cannot do.
+    WorkLock lock(WorkLock::Place::Resultarc);
+    const WorkLock::Result locked = lock.lock(dir);
+    if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere) {
+        cli.tell(folderBusyText(dir));
+        return OstrelCli::Busy;
+    }
+
+    cli.out() << QStringLiteral("Fermez Result'arc avant de continuer : la table Resultat de ") << dir
+        << QStringLiteral(" va être remplacée par ") << source << '.' << '\n';
+    cli.out().flush();
+
+    const TableRestore::Outcome outcome =
+        entry.name.isEmpty() ? TableRestore::fromOldPair(dir) : TableRestore::fromEntry(entry, dir);
+    switch (outcome.failure) {
+    case TableRestore::Failure::None:
+        break;
+    case TableRestore::Failure::SourceMissing:
+        cli.tell(QStringLiteral("Rien n'a été changé : il manque Resultat.FIC ou Resultat.ndx dans ")
+            + (entry.name.isEmpty() ? dir : entry.path));
+        return OstrelCli::BadInput;
+    case TableRestore::Failure::DataCopy:
+    case TableRestore::Failure::IndexCopy:
+        cli.tell(QStringLiteral("Rien n'a été changé : impossible de copier ") + source
+            + QStringLiteral(" dans ") + dir + QStringLiteral(" (") + outcome.detail + QLatin1Char(')'));
+        return OstrelCli::WriteFailed;
+    case TableRestore::Failure::SaveFailed:
+        cli.tell(QStringLiteral("Rien n'a été changé : la table en place n'a pas pu être sauvegardée (")
+            + outcome.detail + QLatin1Char(')'));
+        return OstrelCli::WriteFailed;
+    case TableRestore::Failure::Swap:
+        cli.tell(QStringLiteral("Impossible de remplacer Resultat.FIC et Resultat.ndx : Result'arc est-il encore "
+                              "ouvert ? La table d'avant est restée en place (")
+            + outcome.detail + QLatin1Char(')'));
+        return OstrelCli::WriteFailed;
+    }
+
+    cli.out() << QStringLiteral("La table Resultat a été remise en place depuis ") << source << '.' << '\n';
+    if (!outcome.savedEntry.isEmpty()) {
+        cli.out() << QStringLiteral("La table remplacée est gardée dans la sauvegarde ") << outcome.savedEntry
+            << QStringLiteral(" : « ostrel-cli restore ") << outcome.savedEntry
+            << QStringLiteral(" » la remet en place.") << '\n';
+    }
+    return OstrelCli::Done;
+}
