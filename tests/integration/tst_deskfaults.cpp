@@ -44,6 +44,8 @@ const int stayedOpen = 94;
 
 const QString vichy = QStringLiteral("Concours salle de Vichy");
 const QString killedText = QString::fromUtf8("Le programme s'est arrêté brutalement.");
+// A helper ended at the time limit is told apart from one that crashed.
+const QString timedOutText = QString::fromUtf8("Result'arc n'a pas répondu en 2 minutes.");
 
 template <typename T>
 T *child(const Ostrel &dialog, const char *name)
@@ -774,12 +776,12 @@ void tst_DeskFaults::queryHelperNeverEnds_data()
     QTest::newRow("competitions")
         << "competitions"
         << summary(QMessageBox::Critical, QString::fromUtf8("Aucune compétition"),
-                   QString::fromUtf8("Aucune compétition n'a été trouvée dans Result'arc"), killedText)
+                   QString::fromUtf8("Aucune compétition n'a été trouvée dans Result'arc"), timedOutText)
         << 1;
     QTest::newRow("archers")
         << "archers"
         << summary(QMessageBox::Critical, "Erreur Result'arc",
-                   QString::fromUtf8("La liste des archers n'a pas pu être lue dans Result'arc."), killedText)
+                   QString::fromUtf8("La liste des archers n'a pas pu être lue dans Result'arc."), timedOutText)
         << 2;
 }
 
