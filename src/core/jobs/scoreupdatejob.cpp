@@ -90,7 +90,7 @@ QVector<ScoreUpdateJob::Line> ScoreUpdateJob::classify(const QStringList &lines)
     return judged;
 }
 
-void ScoreUpdateJob::markUnknownTargets(QVector<Line> *lines, const QMap<qint64, TargetInfo> &known)
+void ScoreUpdateJob::markUnknownTargets(QVector<Line> *lines, const TargetMap &known)
 {
     for (Line &line : *lines) {
         if (line.error == ResultLineError::None && !known.contains(line.record.id))

@@ -13,6 +13,7 @@
 #include "jobstep.h"
 #include "resultarcaccess.h"
 #include "scoreline.h"
+#include "scorereview.h"
 #include "worklock.h"
 
 // The score update, free of any window, in two phases.
@@ -56,11 +57,6 @@ public:
         IndexCopy,   // Resultat-old.ndx could not be made or put in place
     };
 
-    // What Result'arc says of one target it knows.
-    struct TargetInfo
-    {
-    };
-
     // The targets Result'arc knows, as its Cibles table lists them.
     struct Targets
     {
@@ -68,7 +64,7 @@ public:
         // Why they were not checked: the query's status and its helper's end.
         ResultarcAccess::Answer::Status status = ResultarcAccess::Answer::Status::NotRun;
         HelperEnd helper;
-        QMap<qint64, TargetInfo> known;
+        TargetMap known; // by target id: who the target is, as far as Result'arc said
     };
 
     enum class ScriptFailure {
@@ -139,7 +135,7 @@ public:
     // Judges every line, in order.
     static QVector<Line> classify(const QStringList &lines);
     // Refuses the usable lines whose target Result'arc does not know.
-    static void markUnknownTargets(QVector<Line> *lines, const QMap<qint64, TargetInfo> &known);
+    static void markUnknownTargets(QVector<Line> *lines, const TargetMap &known);
     static int usableCount(const QVector<Line> &lines);
     // The first refused line, or null.
     static const Line *firstRefused(const QVector<Line> &lines);

@@ -182,6 +182,7 @@ QString readBackFailedText(const QString &reason)
 QString readBackMismatchStatusText()
 {
     return QStringLiteral("Result'arc ne montre pas ce qui a été écrit");
+}
 
 QString launchFailedText(const QString &program)
 {
