@@ -1,14 +1,20 @@
-// ostrel-cli run as a process against demo installations of the stand-in
-// Result'arc: what each command prints, the status it ends with, and what
-// it changes on disk.
+// The command line against demo installations of the stand-in Result'arc:
+// what each command prints, the status it ends with, and what it changes on
+// disk. The commands run in this process, their output in buffers; a few
+// rows run ostrel-cli itself, for what only a process shows (its exit
+// status, standard output apart from standard error, a program without its
+// helpers beside it).
 
 #include "backuphistory.h"
 #include "entryexportjob.h"
+#include "ostrelcli.h"
+#include "parsertranslator.h"
 
 #include "coretestsupport.h"
 #include "demoinstall.h"
 #include "permissionsguard.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QLockFile>
 #include <QSettings>
@@ -43,6 +49,30 @@ CliRun runCli(const QStringList &arguments, const QString &workingDirectory,
     return run;
 }
 
+// The commands run here, in the given working folder, as ostrel-cli runs
+// them.
+CliRun runInProcess(const QStringList &arguments, const QString &workingDirectory)
+{
+    CliRun run;
+    CurrentDirGuard cwd(workingDirectory);
+    QBuffer outBuffer(&run.out);
+    QBuffer errBuffer(&run.err);
+    outBuffer.open(QIODevice::WriteOnly);
+    errBuffer.open(QIODevice::WriteOnly);
+    QTextStream out(&outBuffer);
+    QTextStream err(&errBuffer);
+    out.setCodec("UTF-8");
+    err.setCodec("UTF-8");
+    {
+        OstrelCli cli(out, err);
+        run.exitCode = cli.run(QStringList{QStringLiteral("ostrel-cli")} + arguments);
+    }
+    out.flush();
+    err.flush();
+    run.finished = true;
+    return run;
+}
+
 QString describe(const CliRun &run)
 {
     return QStringLiteral("exit %1\n--- stdout\n%2--- stderr\n%3")
@@ -62,8 +92,13 @@ const char demoCompetitions[] = "1\tConcours salle de Montluçon Montluçon 2025
 
 } // namespace
 
-#define RUN_CLI(run, ...) \
+#define RUN_CLI_PROCESS(run, ...) \
     const CliRun run = runCli(__VA_ARGS__); \
+    QVERIFY2(run.finished, qPrintable(describe(run)))
+#define RUN_CLI(run, ...) const CliRun run = runInProcess(__VA_ARGS__)
+// In process, or as a process when the first argument is true.
+#define RUN_CLI_AS(asProcess, run, ...) \
+    const CliRun run = (asProcess) ? runCli(__VA_ARGS__) : runInProcess(__VA_ARGS__); \
     QVERIFY2(run.finished, qPrintable(describe(run)))
 
 class tst_Cli : public QObject
@@ -101,13 +136,16 @@ private:
 
     QScopedPointer<DemoInstall> demo;
     QString work;
+    ParserTranslator translator;
 };
 
 void tst_Cli::initTestCase()
 {
     QVERIFY2(QFile::exists(QStringLiteral(OSTREL_CLI)), OSTREL_CLI);
-    // For the dialog's own export job, run in this process.
+    // For the commands and the dialog's own export job, run in this process.
     installStandInHelpers();
+    QCoreApplication::setApplicationVersion(QStringLiteral(OSTREL_VERSION));
+    QCoreApplication::installTranslator(&translator);
 }
 
 void tst_Cli::init()
@@ -153,30 +191,35 @@ void tst_Cli::badUsage_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stdoutHas");
     QTest::addColumn<QString>("stderrHas");
+    QTest::addColumn<bool>("asProcess");
 
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "restore [SAUVEGARDE]" << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "ostrel-cli 1." << "";
-    QTest::newRow("no command") << QStringList{} << 64 << "" << "Aucune commande.";
-    QTest::newRow("unknown option") << QStringList{"--nope", "competitions"} << 64 << "" << "Option inconnue : nope.";
-    QTest::newRow("unknown command") << QStringList{"import"} << 64 << "" << "Commande inconnue : import";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "restore [SAUVEGARDE]" << "" << true;
+    QTest::newRow("help, in process") << QStringList{"--help"} << 0 << "restore [SAUVEGARDE]" << "" << false;
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "ostrel-cli 1." << "" << false;
+    QTest::newRow("no command") << QStringList{} << 64 << "" << "Aucune commande." << true;
+    QTest::newRow("unknown option") << QStringList{"--nope", "competitions"} << 64 << ""
+                                    << "Option inconnue : nope." << true;
+    QTest::newRow("unknown option, in process") << QStringList{"--nope", "competitions"} << 64 << ""
+                                                << "Option inconnue : nope." << false;
+    QTest::newRow("unknown command") << QStringList{"import"} << 64 << "" << "Commande inconnue : import" << false;
     QTest::newRow("option without value") << QStringList{"competitions", "--resultarc"} << 64 << ""
-                                          << "Valeur manquante après --resultarc.";
+                                          << "Valeur manquante après --resultarc." << false;
     QTest::newRow("export without competition")
-        << QStringList{"export", "--depart", "1"} << 64 << "" << "export demande --competition ID";
+        << QStringList{"export", "--depart", "1"} << 64 << "" << "export demande --competition ID" << false;
     QTest::newRow("shoot 0") << QStringList{"export", "--competition", "2", "--depart", "0"} << 64 << ""
-                             << "export demande --depart N, de 1 à 29.";
+                             << "export demande --depart N, de 1 à 29." << false;
     QTest::newRow("shoot 30") << QStringList{"export", "--competition", "2", "--depart", "30"} << 64 << ""
-                              << "export demande --depart N, de 1 à 29.";
+                              << "export demande --depart N, de 1 à 29." << false;
     QTest::newRow("shoot not a number") << QStringList{"export", "--competition", "2", "--depart", "1A"} << 64
-                                        << "" << "export demande --depart N, de 1 à 29.";
+                                        << "" << "export demande --depart N, de 1 à 29." << false;
     QTest::newRow("check without a file") << QStringList{"check"} << 64 << ""
-                                          << "Nombre d'arguments incorrect pour check";
+                                          << "Nombre d'arguments incorrect pour check" << false;
     QTest::newRow("restore of two entries") << QStringList{"restore", "a", "b"} << 64 << ""
-                                            << "Nombre d'arguments incorrect pour restore";
+                                            << "Nombre d'arguments incorrect pour restore" << false;
     QTest::newRow("export option elsewhere") << QStringList{"competitions", "--output", "x.csv"} << 64 << ""
-                                             << "ne vont qu'avec export";
+                                             << "ne vont qu'avec export" << false;
     QTest::newRow("force elsewhere") << QStringList{"update", "r.csv", "--force"} << 64 << ""
-                                     << "--force ne va qu'avec restore.";
+                                     << "--force ne va qu'avec restore." << false;
 }
 
 // Help and version on standard output; a wrong command line gives the usage
@@ -187,9 +230,10 @@ void tst_Cli::badUsage()
     QFETCH(int, exitCode);
     QFETCH(QString, stdoutHas);
     QFETCH(QString, stderrHas);
+    QFETCH(bool, asProcess);
 
     const QMap<QString, QByteArray> before = folderSnapshot(demo->resultarc);
-    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + arguments, work);
+    RUN_CLI_AS(asProcess, run, QStringList{"--resultarc", demo->resultarc} + arguments, work);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(QString::fromUtf8(run.out).contains(stdoutHas), qPrintable(describe(run)));
     QVERIFY2(QString::fromUtf8(run.err).contains(stderrHas), qPrintable(describe(run)));
@@ -276,11 +320,12 @@ void tst_Cli::exportsAsTheDialog()
     const int archers = expected.count('\n');
     QVERIFY2(archers > 1, expected.constData());
 
-    RUN_CLI(run,
-            QStringList{"--resultarc", demo->resultarc, "export", "--competition", QString::number(competition),
-                        "--depart", QString::number(shoot)}
-                + output,
-            work);
+    // Standard output is the process's own: that row runs ostrel-cli.
+    RUN_CLI_AS(written.isEmpty(), run,
+               QStringList{"--resultarc", demo->resultarc, "export", "--competition",
+                           QString::number(competition), "--depart", QString::number(shoot)}
+                   + output,
+               work);
     QCOMPARE(run.exitCode, 0);
     if (written.isEmpty()) {
         QCOMPARE(run.out, expected);
@@ -703,7 +748,7 @@ void tst_Cli::missingHelperFolder()
     arguments.replaceInStrings("RESULTS", demo->results);
     const QByteArray pairBefore = tablePair(*demo);
 
-    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + arguments, work, program);
+    RUN_CLI_PROCESS(run, QStringList{"--resultarc", demo->resultarc} + arguments, work, program);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains("Impossible de lancer le programme " + lone.path().toUtf8() + "/SQLSelect/"
                               + helper.toUtf8()),
