@@ -1,6 +1,7 @@
 #include "backups.h"
 
 #include "backuphistory.h"
+#include "messages.h"
 #include "ostrelcli.h"
 
 #include <QDir>
@@ -9,7 +10,9 @@ Backups::Backups()
 {
     name = QStringLiteral("backups");
     synopsis = name;
-    description = QStringList{QStringLiteral("les sauvegardes de la table Resultat, la plus récente"), QStringLiteral("d'abord")};
+    description = QStringList{QStringLiteral("les sauvegardes de la table Resultat, la plus récente"),
+                              QStringLiteral("d'abord ; « abîmée » au bout de celle dont les fichiers"),
+                              QStringLiteral("ont changé depuis")};
 }
 
 int Backups::execute(OstrelCli &cli, const QStringList &)
@@ -27,7 +30,10 @@ int Backups::execute(OstrelCli &cli, const QStringList &)
     for (const BackupHistory::Entry &entry : entries) {
         cli.out() << entry.name << '\t' << entry.made.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) << '\t'
             << entry.origin << '\t' << size("Resultat.FIC", entry.dataSize) << '\t'
-            << size("Resultat.ndx", entry.indexSize) << '\n';
+            << size("Resultat.ndx", entry.indexSize);
+        if (BackupHistory::check(entry).state == EntryManifest::State::Damaged)
+            cli.out() << '\t' << damagedEntryMark();
+        cli.out() << '\n';
     }
     return OstrelCli::Done;
 }

@@ -1,7 +1,9 @@
 #ifndef CLITEXT_H
 #define CLITEXT_H
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "scoreupdatejob.h"
 
@@ -15,8 +17,17 @@ QString countOf(int count, const QString &singular, const QString &plural);
 QString archersSavedText(int count, const QString &fileName);
 
 // The report of one refused result line: "ligne N : " and the reason the
-// dialog shows, followed by the line.
+// dialog shows, followed by the line as a console may show it (see
+// consoleText()).
 QString refusedLineText(const ScoreUpdateJob::Line &line);
+
+// The reports of the refused lines among these, one per line, at most
+// refusedLinesShown of them, then "… et N autres lignes refusées.".
+constexpr int refusedLinesShown = 20;
+QStringList refusedLinesReport(const QVector<ScoreUpdateJob::Line> &lines);
+
+// What unlock says of a lock it removed: who held it, and since when.
+QString lockRemovedText(const QString &lockPath, const QString &host, const QDateTime &since);
 
 // The last line of check: what an update would write and leave out.
 QString checkSummaryText(int usable, int refused);

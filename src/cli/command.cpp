@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "ostrelcli.h"
 #include "restore.h"
+#include "unlock.h"
 #include "update.h"
 
 Command::~Command() = default;
@@ -21,6 +22,7 @@ std::vector<std::unique_ptr<Command>> Command::all()
     commands.push_back(std::make_unique<Update>());
     commands.push_back(std::make_unique<Backups>());
     commands.push_back(std::make_unique<Restore>());
+    commands.push_back(std::make_unique<Unlock>());
     return commands;
 }
 
@@ -30,11 +32,11 @@ int Command::queryStatus(OstrelCli &cli, const EntryExportJob::Outcome &outcome,
     case EntryExportJob::Stage::Done:
         return OstrelCli::Done;
     case EntryExportJob::Stage::WorkFolder:
-        cli.tell(workFolderUnwritableText(outcome.folder));
-        return OstrelCli::WriteFailed;
+        return lockRefused(cli, outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
     case EntryExportJob::Stage::FolderBusy:
-        cli.tell(folderBusyText(outcome.folder));
-        return OstrelCli::Busy;
+        return lockRefused(cli, outcome.folder, WorkLock::Result::Busy, outcome.lock);
+    case EntryExportJob::Stage::FolderElsewhere:
+        return lockRefused(cli, outcome.folder, WorkLock::Result::Elsewhere, outcome.lock);
     case EntryExportJob::Stage::HelperNotStarted:
     case EntryExportJob::Stage::NotRun:
         cli.tell(launchFailedText(outcome.program));
@@ -65,21 +67,41 @@ bool Command::readResults(OstrelCli &cli, const QString &fileName, QStringList *
 
 void Command::reportRefused(OstrelCli &cli, const QVector<ScoreUpdateJob::Line> &lines)
 {
-    for (const ScoreUpdateJob::Line &line : lines) {
-        if (line.error != ResultLineError::None)
-            cli.out() << refusedLineText(line) << '\n';
+    for (const QString &report : refusedLinesReport(lines))
+        cli.out() << report << '\n';
+}
+
+int Command::lockRefused(OstrelCli &cli, const QString &folder, WorkLock::Result result,
+                         const WorkLock::Refusal &refusal)
+{
+    switch (result) {
+    case WorkLock::Result::Taken:
+        break;
+    case WorkLock::Result::Unavailable:
+        cli.tell(refusal.reason.isEmpty()
+                     ? workFolderUnwritableText(folder)
+                     : workFolderUnwritableText(folder) + QLatin1Char('\n') + lockUnavailableReason(refusal.reason));
+        return OstrelCli::WriteFailed;
+    case WorkLock::Result::Busy:
+        cli.tell(folderBusyText(folder));
+        return OstrelCli::Busy;
+    case WorkLock::Result::Elsewhere:
+        cli.tell(lockElsewhereText(folder, refusal.holder.host, refusal.holder.since) + QLatin1Char('\n')
+                 + lockElsewhereAdvice(refusal.path));
+        return OstrelCli::Busy;
     }
+    return OstrelCli::Done;
 }
 
 int Command::planStatus(OstrelCli &cli, const ScoreUpdateJob::Plan &plan)
 {
     switch (plan.stage) {
     case ScoreUpdateJob::Stage::WorkFolder:
-        cli.tell(workFolderUnwritableText(plan.folder));
-        return OstrelCli::WriteFailed;
+        return lockRefused(cli, plan.folder, WorkLock::Result::Unavailable, plan.lock);
     case ScoreUpdateJob::Stage::FolderBusy:
-        cli.tell(folderBusyText(plan.folder));
-        return OstrelCli::Busy;
+        return lockRefused(cli, plan.folder, WorkLock::Result::Busy, plan.lock);
+    case ScoreUpdateJob::Stage::FolderElsewhere:
+        return lockRefused(cli, plan.folder, WorkLock::Result::Elsewhere, plan.lock);
     case ScoreUpdateJob::Stage::Done:
         if (!plan.targets.checked) {
             cli.tell(QStringLiteral("Les cibles de Result'arc n'ont pas pu être lues : les lignes ne sont pas "

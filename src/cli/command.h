@@ -14,6 +14,7 @@
 
 #include "entryexportjob.h"
 #include "scoreupdatejob.h"
+#include "worklock.h"
 
 class OstrelCli;
 
@@ -68,6 +69,9 @@ protected:
     static bool readResults(OstrelCli &cli, const QString &fileName, QStringList *lines);
     // One line on standard output per refused line.
     static void reportRefused(OstrelCli &cli, const QVector<ScoreUpdateJob::Line> &lines);
+    // Why a folder's lock was refused, told; gives the status.
+    static int lockRefused(OstrelCli &cli, const QString &folder, WorkLock::Result result,
+                           const WorkLock::Refusal &refusal);
     // The stop of the update's first phase, told. Gives the status, or
     // -1 when the plan goes on.
     static int planStatus(OstrelCli &cli, const ScoreUpdateJob::Plan &plan);

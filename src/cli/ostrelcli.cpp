@@ -24,7 +24,8 @@ const char exitCodes[] =
     "  3   le dossier de Result'arc, un fichier lu ou une sauvegarde ne va pas\n"
     "  4   un programme d'accès à Result'arc a échoué ou n'a pas pu être lancé\n"
     "  5   un fichier n'a pas pu être écrit, ou le dossier de travail ne le permet pas\n"
-    "  6   une autre fenêtre d'Ostrel utilise le dossier : rien n'a été changé\n"
+    "  6   une autre fenêtre d'Ostrel, ou un Ostrel sur un autre ordinateur, tient\n"
+    "      le dossier : rien n'a été changé (voir unlock)\n"
     "  64  commande ou options incorrectes";
 
 // "a", "a et b", "a, b et c".

@@ -11,10 +11,11 @@ Restore::Restore()
     name = QStringLiteral("restore");
     synopsis = QStringLiteral("restore [SAUVEGARDE]");
     description = QStringList{QStringLiteral("remet en place Resultat-old.FIC et Resultat-old.ndx, ou"),
-                   QStringLiteral("la sauvegarde nommée ; la table remplacée est gardée"),
-                   QStringLiteral("comme nouvelle sauvegarde")};
+                   QStringLiteral("la sauvegarde nommée si elle est intacte ; la table"),
+                   QStringLiteral("remplacée est gardée comme nouvelle sauvegarde")};
     options = QList<QCommandLineOption>{QCommandLineOption(
-        QStringLiteral("force"), QStringLiteral("restore : remet la sauvegarde même si elle vient d'un autre dossier."))};
+        QStringLiteral("force"), QStringLiteral("restore : remet la sauvegarde même si elle vient d'un autre dossier "
+                                                "ou si elle est abîmée."))};
     maxArguments = 1;
 }
 
@@ -40,6 +41,23 @@ int Restore::execute(OstrelCli &cli, const QStringList &arguments)
                 + QStringLiteral(". Ajoutez --force pour la remettre quand même."));
             return OstrelCli::BadInput;
         }
+        // What goes back must be what was saved: a copy changed since would
+        // leave Result'arc unable to open its table.
+        const EntryManifest::Check check = BackupHistory::check(entry);
+        if (check.state == EntryManifest::State::Damaged && !force) {
+            cli.tell(QStringLiteral("La sauvegarde ") + entry.name + QStringLiteral(" est abîmée : ") + check.file
+                     + QStringLiteral(" a changé depuis qu'elle a été faite. Rien n'a été changé. Ajoutez --force "
+                                      "pour la remettre quand même."));
+            return OstrelCli::BadInput;
+        }
+        if (check.state == EntryManifest::State::Damaged) {
+            cli.tell(QStringLiteral("La sauvegarde ") + entry.name + QStringLiteral(" est abîmée (") + check.file
+                     + QStringLiteral(") : elle est remise quand même, telle quelle."));
+        } else if (check.state == EntryManifest::State::NoManifest) {
+            cli.tell(QStringLiteral("La sauvegarde ") + entry.name + QStringLiteral(" n'a pas d'empreinte (")
+                     + EntryManifest::fileName()
+                     + QStringLiteral(") : elle est remise telle quelle, sans contrôle."));
+        }
     }
     const QString source = entry.name.isEmpty() ? QStringLiteral("Resultat-old.FIC et Resultat-old.ndx")
                                                 : QStringLiteral("la sauvegarde ") + entry.name;
@@ -48,10 +66,8 @@ int Restore::execute(OstrelCli &cli, const QStringList &arguments)
     // made, the swap itself says what it cannot do.
     WorkLock lock(WorkLock::Place::Resultarc);
     const WorkLock::Result locked = lock.lock(dir);
-    if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere) {
-        cli.tell(folderBusyText(dir));
-        return OstrelCli::Busy;
-    }
+    if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere)
+        return lockRefused(cli, dir, locked, lock.refusal());
 
     cli.out() << QStringLiteral("Fermez Result'arc avant de continuer : la table Resultat de ") << dir
         << QStringLiteral(" va être remplacée par ") << source << '.' << '\n';
@@ -82,7 +98,12 @@ int Restore::execute(OstrelCli &cli, const QStringList &arguments)
         return OstrelCli::WriteFailed;
     }
 
-    cli.out() << QStringLiteral("La table Resultat a été remise en place depuis ") << source << '.' << '\n';
+    // The old pair has no manifest: it goes back as it was found.
+    cli.out() << QStringLiteral("La table Resultat a été remise en place depuis ") << source
+              << (entry.name.isEmpty()
+                      ? QStringLiteral(", tels qu'ils étaient : ils n'ont pas d'empreinte à contrôler.")
+                      : QStringLiteral("."))
+              << '\n';
     if (!outcome.savedEntry.isEmpty()) {
         cli.out() << QStringLiteral("La table remplacée est gardée dans la sauvegarde ") << outcome.savedEntry
             << QStringLiteral(" : « ostrel-cli restore ") << outcome.savedEntry

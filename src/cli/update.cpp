@@ -44,16 +44,19 @@ int Update::execute(OstrelCli &cli, const QStringList &arguments)
     const ScoreUpdateJob::Outcome outcome = runJob(job, &ScoreUpdateJob::finished, [&] { job.apply(plan); });
     switch (outcome.stage) {
     case ScoreUpdateJob::Stage::WorkFolder:
-        cli.tell(workFolderUnwritableText(outcome.folder));
-        return OstrelCli::WriteFailed;
+        return lockRefused(cli, outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
     case ScoreUpdateJob::Stage::FolderBusy:
-        cli.tell(folderBusyText(outcome.folder));
-        return OstrelCli::Busy;
+        return lockRefused(cli, outcome.folder, WorkLock::Result::Busy, outcome.lock);
+    case ScoreUpdateJob::Stage::FolderElsewhere:
+        return lockRefused(cli, outcome.folder, WorkLock::Result::Elsewhere, outcome.lock);
     case ScoreUpdateJob::Stage::DataMissing:
         cli.tell(backupFailedText(QStringLiteral("Resultat.FIC")) + QStringLiteral(" : il n'est pas dans ") + dir);
         return OstrelCli::BadInput;
     case ScoreUpdateJob::Stage::DataBackup:
-        cli.tell(backupFailedText(QStringLiteral("Resultat.FIC")));
+        // With the system's reason when no lock could be made beside the table.
+        cli.tell(outcome.lock.reason.isEmpty() ? backupFailedText(QStringLiteral("Resultat.FIC"))
+                                               : backupFailedText(QStringLiteral("Resultat.FIC")) + QLatin1Char('\n')
+                                                   + lockUnavailableReason(outcome.lock.reason));
         return OstrelCli::WriteFailed;
     case ScoreUpdateJob::Stage::IndexBackup:
         cli.tell(backupFailedText(QStringLiteral("Resultat.ndx")));

@@ -48,11 +48,15 @@ void Ostrel::queryFinished(const EntryExportJob::Outcome &outcome)
     switch (outcome.stage) {
     case EntryExportJob::Stage::WorkFolder:
         setBusy(false);
-        showWorkFolderUnwritable();
+        showLockRefused(outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
         return;
     case EntryExportJob::Stage::FolderBusy:
         setBusy(false);
         showFolderBusy(outcome.folder);
+        return;
+    case EntryExportJob::Stage::FolderElsewhere:
+        setBusy(false);
+        showLockRefused(outcome.folder, WorkLock::Result::Elsewhere, outcome.lock);
         return;
     case EntryExportJob::Stage::HelperNotStarted:
         reportLaunchFailure(outcome.program);
@@ -119,8 +123,11 @@ void Ostrel::requestSelectedCompetition()
 
     const QString row = ui->competitionListWidget->item(index)->data(CompetitionRowRole).toString();
     qint64 identifier = 0;
-    if (!competitionIdentifier(row, &identifier))
-        return; // a header line, say: it names no competition
+    if (!competitionIdentifier(row, &identifier)) {
+        // A header line, say: it names no competition Result'arc can find.
+        showError(tr("Sélection d'une compétition"), unreadableCompetitionText(row));
+        return;
+    }
     requestArchers(identifier, ui->shootIdSpinner->value());
 }
 

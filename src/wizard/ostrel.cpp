@@ -164,6 +164,25 @@ void Ostrel::showWorkFolderUnwritable()
     showError(tr("Dossier de travail"), workFolderUnwritableText(WorkLock::workingFolder()));
 }
 
+void Ostrel::showLockRefused(const QString &folder, WorkLock::Result result, const WorkLock::Refusal &refusal)
+{
+    switch (result) {
+    case WorkLock::Result::Taken:
+        break;
+    case WorkLock::Result::Unavailable:
+        showError(tr("Dossier de travail"), workFolderUnwritableText(folder),
+                  refusal.reason.isEmpty() ? QString() : lockUnavailableReason(refusal.reason));
+        break;
+    case WorkLock::Result::Busy:
+        showFolderBusy(folder);
+        break;
+    case WorkLock::Result::Elsewhere:
+        showError(lockElsewhereTitle(), lockElsewhereText(folder, refusal.holder.host, refusal.holder.since),
+                  lockElsewhereAdvice(refusal.path));
+        break;
+    }
+}
+
 void Ostrel::showFolderBusy(const QString &folder)
 {
     showError(tr("Ostrel est déjà au travail"), folderBusyText(folder));

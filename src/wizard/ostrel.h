@@ -77,6 +77,10 @@ private:
     void reportLaunchFailure(const QString &program);
     void showWorkFolderUnwritable();
     void showFolderBusy(const QString &folder);
+    // A folder's lock that was refused: held here, held by another
+    // computer, or impossible to make (the working folder's; the system's
+    // reason then goes with the working-folder box).
+    void showLockRefused(const QString &folder, WorkLock::Result result, const WorkLock::Refusal &refusal);
     int showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                 const QString &informative = QString(),
                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,

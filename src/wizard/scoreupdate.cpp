@@ -40,10 +40,13 @@ void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Plan &plan)
         showError(tr("Cibles inconnues"), unknownTargetsText());
         return;
     case ScoreUpdateJob::Stage::WorkFolder:
-        showWorkFolderUnwritable();
+        showLockRefused(plan.folder, WorkLock::Result::Unavailable, plan.lock);
         return;
     case ScoreUpdateJob::Stage::FolderBusy:
         showFolderBusy(plan.folder);
+        return;
+    case ScoreUpdateJob::Stage::FolderElsewhere:
+        showLockRefused(plan.folder, WorkLock::Result::Elsewhere, plan.lock);
         return;
     default:
         break;
@@ -95,14 +98,20 @@ bool Ostrel::writeScoreScript()
     const ScoreUpdateJob::Outcome outcome = scoreJob.writeFiles(plan);
     switch (outcome.stage) {
     case ScoreUpdateJob::Stage::WorkFolder:
-        showWorkFolderUnwritable();
+        showLockRefused(outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
         return false;
     case ScoreUpdateJob::Stage::FolderBusy:
         showFolderBusy(outcome.folder);
         return false;
+    case ScoreUpdateJob::Stage::FolderElsewhere:
+        showLockRefused(outcome.folder, WorkLock::Result::Elsewhere, outcome.lock);
+        return false;
     case ScoreUpdateJob::Stage::DataMissing:
     case ScoreUpdateJob::Stage::DataBackup:
-        showError(tr("Copie impossible"), backupFailedText(QStringLiteral("Resultat.FIC")));
+        // No lock could be made beside the table: the backups could not be
+        // either, for the reason the system gave.
+        showError(tr("Copie impossible"), backupFailedText(QStringLiteral("Resultat.FIC")),
+                  outcome.lock.reason.isEmpty() ? QString() : lockUnavailableReason(outcome.lock.reason));
         return false;
     case ScoreUpdateJob::Stage::IndexBackup:
         showError(tr("Copie impossible"), backupFailedText(QStringLiteral("Resultat.ndx")));

@@ -12,6 +12,10 @@
 
 #include "coretestsupport.h"
 #include "demoinstall.h"
+#include "filesizecap.h"
+#include "gatedhelper.h"
+#include "ostrelcli.h"
+#include "wdrequest.h"
 #include "permissionsguard.h"
 
 #include <QBuffer>
@@ -128,6 +132,15 @@ private slots:
     void listsBackups();
     void missingHelperFolder_data();
     void missingHelperFolder();
+    void locksTellTheTruth_data();
+    void locksTellTheTruth();
+    void restoreChecksTheEntry_data();
+    void restoreChecksTheEntry();
+    void refusedLinesAsText_data();
+    void refusedLinesAsText();
+    void identifiersPast32Bits_data();
+    void identifiersPast32Bits();
+    void queryHelperNeverEnds();
 
 private:
     // The dialog's export of the archers of one competition and shoot.
@@ -652,7 +665,7 @@ void tst_Cli::restoreRefusals_data()
     QTest::newRow("entry of another directory, forced") << "elsewhere" << QStringList{"ENTRY", "--force"} << 0
                                                         << "";
     // The data file copies, the index does not: the pair in place stays whole.
-    QTest::newRow("entry index unreadable") << "index unreadable" << QStringList{"ENTRY"} << 5
+    QTest::newRow("entry index unreadable") << "index unreadable" << QStringList{"ENTRY", "--force"} << 5
                                             << "Rien n'a été changé";
 }
 
@@ -720,6 +733,15 @@ void tst_Cli::listsBackups()
     QCOMPARE(first.at(4), QString("Resultat.ndx 5 octets"));
     QCOMPARE(lines.at(1).section('\t', 0, 0), older);
     QCOMPARE(lines.at(1).section('\t', 2, 2), demo->resultarc);
+
+    // An entry whose files changed since it was made is marked.
+    QVERIFY(writeFile(BackupHistory::entry(older).path + "/Resultat.ndx", "changed"));
+    RUN_CLI(damaged, {"backups"}, work);
+    const QStringList marked = QString::fromUtf8(damaged.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(marked.size(), 2);
+    QCOMPARE(marked.at(0), lines.at(0));
+    QCOMPARE(marked.at(1).split('\t').size(), 6);
+    QCOMPARE(marked.at(1).section('\t', 5), QString::fromUtf8("abîmée"));
 }
 
 void tst_Cli::missingHelperFolder_data()
@@ -755,6 +777,318 @@ void tst_Cli::missingHelperFolder()
              qPrintable(describe(run)));
     QCOMPARE(tablePair(*demo), pairBefore);
     QVERIFY(!QFile::exists(work + "/resultarc-export.csv"));
+}
+
+// The locks of a job: the working folder may be the Result'arc folder; a lock
+// that cannot be made says why; a lock left by another computer says whose
+// it is and what to do, and unlock removes it; a running copy's lock stays.
+void tst_Cli::locksTellTheTruth_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("updateExit");
+    QTest::addColumn<int>("unlockExit"); // -1: unlock is not run
+
+    QTest::newRow("working folder is the Result'arc folder") << "same folder" << 0 << -1;
+    QTest::newRow("working folder full") << "full" << 5 << -1;
+    QTest::newRow("lock left by another computer") << "another computer" << 6 << 0;
+    QTest::newRow("lock of a running copy here") << "running here" << 6 << 6;
+}
+
+void tst_Cli::locksTellTheTruth()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, updateExit);
+    QFETCH(int, unlockExit);
+
+    const QString dir = QFileInfo(demo->resultarc).canonicalFilePath();
+    const QString lock = dir + "/ostrel-resultarc.lck";
+    const QString from = fixture == "same folder" ? dir : work;
+    const QStringList update{"--resultarc", demo->resultarc, "update", demo->results};
+    QLockFile held(lock);
+    if (fixture == "another computer")
+        QVERIFY(writeForeignLock(lock));
+    else if (fixture == "running here")
+        QVERIFY(held.tryLock(0));
+    const QByteArray pairBefore = tablePair(*demo);
+
+    FileSizeCap cap;
+    if (fixture == "full")
+        QVERIFY(cap.apply(0));
+    RUN_CLI(run, update, from);
+    cap.release();
+    QCOMPARE(run.exitCode, updateExit);
+
+    QString told;
+    if (fixture == "full") {
+        told = "Ostrel ne peut pas écrire dans le dossier de travail " + QFileInfo(work).canonicalFilePath()
+            + ". Lancez Ostrel depuis un dossier où vous pouvez écrire (vos Documents, par exemple).\n"
+              "Raison donnée par le système : File too large\n";
+    } else if (fixture == "another computer") {
+        told = "Le dossier " + dir + " est pris par Ostrel sur l'ordinateur POSTE-GREFFE-2 depuis le "
+               "14/03/2026 à 09:26.\nSi Ostrel ne fonctionne plus sur cet ordinateur, supprimez le fichier "
+            + QDir::toNativeSeparators(lock) + " (ou lancez « ostrel-cli unlock »), puis recommencez.\n";
+    } else if (fixture == "running here") {
+        told = "Une autre fenêtre d'Ostrel utilise le dossier " + dir + ". Attendez qu'elle ait fini, puis recommencez.\n";
+    }
+    QCOMPARE(QString::fromUtf8(run.err), told);
+    if (updateExit == 0) {
+        QCOMPARE(QString::fromUtf8(run.out), QString("Les scores ont été mis à jour dans Result'arc.\n39 scores écrits.\n"));
+        QVERIFY(tablePair(*demo) != pairBefore);
+        QVERIFY(!QFile::exists(lock));
+        QVERIFY(!QFile::exists(dir + "/ostrel-travail.lck"));
+        return;
+    }
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(tablePair(*demo), pairBefore);
+    QVERIFY(!QFile::exists(demo->file("Resultat-old.FIC")));
+    QVERIFY(!QFile::exists(work + "/zelkor.sql"));
+    QCOMPARE(BackupHistory::entries().size(), 0);
+    QCOMPARE(QFile::exists(lock), fixture != "full");
+    if (unlockExit < 0)
+        return;
+
+    RUN_CLI(unlock, {"--resultarc", demo->resultarc, "unlock"}, work);
+    QCOMPARE(unlock.exitCode, unlockExit);
+    if (unlockExit == 0) {
+        QCOMPARE(QString::fromUtf8(unlock.out),
+                 "Verrou retiré : " + QDir::toNativeSeparators(lock)
+                     + " (Ostrel sur l'ordinateur POSTE-GREFFE-2, depuis le 14/03/2026 à 09:26).\n");
+        QVERIFY(unlock.err.isEmpty());
+        QVERIFY(!QFile::exists(lock));
+        RUN_CLI(again, update, work);
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY(tablePair(*demo) != pairBefore);
+    } else {
+        QVERIFY(unlock.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(unlock.err), told);
+        QVERIFY(QFile::exists(lock));
+        QVERIFY(held.isLocked());
+    }
+}
+
+// restore puts back an entry only when its files are those it was made
+// with, or when told to; entries older than the check, and the old pair,
+// go back as they are, and say so.
+void tst_Cli::restoreChecksTheEntry_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("told"); // standard error; ENTRY: the entry's name
+
+    QTest::newRow("data changed since")
+        << "changed" << false << 3
+        << "La sauvegarde ENTRY est abîmée : Resultat.FIC a changé depuis qu'elle a été faite. "
+           "Rien n'a été changé. Ajoutez --force pour la remettre quand même.\n";
+    QTest::newRow("data changed since, forced")
+        << "changed" << true << 0
+        << "La sauvegarde ENTRY est abîmée (Resultat.FIC) : elle est remise quand même, telle quelle.\n";
+    QTest::newRow("entry made before manifests")
+        << "no manifest" << false << 0
+        << "La sauvegarde ENTRY n'a pas d'empreinte (contenu.txt) : elle est remise telle quelle, sans contrôle.\n";
+    QTest::newRow("Resultat-old pair") << "old pair" << false << 0 << "";
+}
+
+void tst_Cli::restoreChecksTheEntry()
+{
+    QFETCH(QString, setUp);
+    QFETCH(bool, force);
+    QFETCH(int, exitCode);
+    QFETCH(QString, told);
+
+    const QByteArray changedData = readFile(demo->file("Resultat.FIC")).replace(0, 1, "#");
+    QStringList arguments{"--resultarc", demo->resultarc, "restore"};
+    QString entry;
+    if (setUp == "old pair") {
+        QVERIFY(writeFile(demo->file("Resultat-old.FIC"), changedData));
+        QVERIFY(QFile::copy(demo->file("Resultat.ndx"), demo->file("Resultat-old.ndx")));
+    } else {
+        entry = record(demo->resultarc);
+        QVERIFY(!entry.isEmpty());
+        const QString path = BackupHistory::entry(entry).path;
+        QVERIFY(writeFile(path + "/Resultat.FIC", changedData));
+        if (setUp == "no manifest")
+            QVERIFY(QFile::remove(path + "/contenu.txt"));
+        arguments << entry;
+    }
+    if (force)
+        arguments << "--force";
+    const QMap<QString, QByteArray> before = folderSnapshot(demo->resultarc);
+    const int entriesBefore = BackupHistory::entries().size();
+
+    RUN_CLI(run, arguments, work);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.err), told.replace("ENTRY", entry));
+    if (exitCode != 0) {
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(folderSnapshot(demo->resultarc), before);
+        QCOMPARE(BackupHistory::entries().size(), entriesBefore);
+        return;
+    }
+    QCOMPARE(readFile(demo->file("Resultat.FIC")), changedData);
+    QCOMPARE(BackupHistory::entries().size(), entriesBefore + 1);
+    const QString source = setUp == "old pair" ? QString("Resultat-old.FIC et Resultat-old.ndx")
+                                               : "la sauvegarde " + entry;
+    const QString restored = "La table Resultat a été remise en place depuis " + source
+        + (setUp == "old pair" ? QString(", tels qu'ils étaient : ils n'ont pas d'empreinte à contrôler.\n")
+                               : QString(".\n"));
+    QVERIFY2(QString::fromUtf8(run.out).contains(restored), qPrintable(describe(run)));
+}
+
+// Refused lines reach the console as text: no control character of the file
+// gets through, each line is cut as a box cuts it, and a file of many bad
+// lines prints twenty of them and the count of the others.
+void tst_Cli::refusedLinesAsText_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("results");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("printed"); // standard output, byte for byte; null: no control at all
+
+    const QByteArray good("12;30;5;90;88;91;87\n");
+    QTest::newRow("escape sequences")
+        << "check" << good + "13;1;1;\x1b[2J\x1b[1;31mOK\x07;1;1;1\n" << 1
+        << QByteArray("ligne 2 : score1 illisible: 13;1;1;\\x1B[2J\\x1B[1;31mOK\\x07;1;1;1\n"
+                      "1 score à écrire, 1 ligne laissée de côté.\n");
+    QTest::newRow("binary file")
+        << "check" << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00!\x00\x7f\x1b", 14) << 2
+        << QByteArray("ligne 1 : Trop peu de valeurs: PK\\x03\\x04\\x14\\x00\\x06\\x00\\x08\\x00!\\x00\\x7F\\x1B\n"
+                      "0 score à écrire, 1 ligne laissée de côté.\n");
+    QByteArray everyByte;
+    for (int i = 0; i < 4096; ++i)
+        everyByte.append(char((i * 37) % 256));
+    QTest::newRow("every byte value") << "check" << everyByte << 2 << QByteArray();
+    const QByteArray longLine = "12;30;5;90;88;91;" + QByteArray(300, '7');
+    QTest::newRow("300-character line")
+        << "check" << longLine + "\n" << 2
+        << "ligne 1 : score4 illisible: " + longLine.left(200) + "\xe2\x80\xa6\n"
+           "0 score à écrire, 1 ligne laissée de côté.\n";
+    QByteArray many = good;
+    QByteArray manyShown;
+    for (int i = 2; i <= 26; ++i) {
+        many += "fin " + QByteArray::number(i) + "\n";
+        if (i <= 21)
+            manyShown += "ligne " + QByteArray::number(i) + " : Trop peu de valeurs: fin " + QByteArray::number(i) + "\n";
+    }
+    manyShown += "\xe2\x80\xa6 et 5 autres lignes refusées.\n";
+    QTest::newRow("25 refused lines, check")
+        << "check" << many << 1 << manyShown + "1 score à écrire, 25 lignes laissées de côté.\n";
+    QTest::newRow("25 refused lines, update")
+        << "update" << many << 0
+        << manyShown + "Les scores ont été mis à jour dans Result'arc.\n1 score écrit, 25 lignes laissées de côté.\n";
+}
+
+void tst_Cli::refusedLinesAsText()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, results);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, printed);
+
+    const QString file = work + "/résultats.csv";
+    QVERIFY(writeFile(file, results));
+    RUN_CLI(run, {"--resultarc", demo->resultarc, command, file}, work);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.isEmpty(), qPrintable(describe(run)));
+    if (!printed.isNull()) {
+        QCOMPARE(run.out, printed);
+        return;
+    }
+    // Only line ends and tabs below the blank, no DEL, no C1 control in UTF-8.
+    for (int i = 0; i < run.out.size(); ++i) {
+        const uchar c = uchar(run.out.at(i));
+        QVERIFY2(c == '\n' || c == '\t' || (c >= 0x20 && c != 0x7f), qPrintable(QString::number(i)));
+        if (c == 0xc2 && i + 1 < run.out.size())
+            QVERIFY2(uchar(run.out.at(i + 1)) >= 0xa0, qPrintable(QString::number(i)));
+    }
+    for (const QByteArray &line : run.out.split('\n'))
+        QVERIFY2(QString::fromUtf8(line).size() <= 240, line.constData()); // "ligne 1 : " and a reason, then 200 and "…"
+    QVERIFY(run.out.endsWith(" lignes laissées de côté.\n"));
+}
+
+// Identifiers past 2^31 in Result'arc: listed, exported and updated as
+// any other.
+void tst_Cli::identifiersPast32Bits_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // RESULTS: a results file of the line below
+    QTest::addColumn<QByteArray>("resultLine");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed"); // standard output; ROW: the archer's export row
+
+    QTest::newRow("competitions") << QStringList{"competitions"} << QByteArray() << 0
+                                  << QString::fromUtf8(demoCompetitions) + "3000000000\tGrand Prix de Riom Riom 2026-05-02\n";
+    QTest::newRow("export") << QStringList{"export", "--competition", "3000000000", "--depart", "1", "--output", "-"}
+                            << QByteArray() << 0 << "ROW\n";
+    QTest::newRow("check") << QStringList{"check", "RESULTS"} << QByteArray("3000000002;10;5;90;88;91;87") << 0
+                           << "1 score à écrire, 0 ligne laissée de côté.\n";
+    QTest::newRow("update") << QStringList{"update", "RESULTS"} << QByteArray("3000000002;10;5;90;88;91;87") << 0
+                            << "Les scores ont été mis à jour dans Result'arc.\n1 score écrit.\n";
+    QTest::newRow("update, target unknown")
+        << QStringList{"update", "RESULTS"} << QByteArray("4000000000;10;5;90;88;91;87") << 2
+        << "ligne 1 : Cible inconnue dans Result'arc: 4000000000;10;5;90;88;91;87\n";
+}
+
+void tst_Cli::identifiersPast32Bits()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, resultLine);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+
+    QString error;
+    QVERIFY2(addPast32Bits(demo->resultarc, &error), qPrintable(error));
+    QStringList archer;
+    QUERY_STANDIN(demo->resultarc,
+                  "SELECT abv_categorie_classement, NOM, PRENOM, CIE FROM Licence, Engagement, categorie_Classement "
+                  "WHERE Licence.IDLicence = 2 AND Engagement.IDEngagement = 3000000001 AND "
+                  "Engagement.IDCategorie_classement = categorie_Classement.IDCategorie_classement",
+                  archer);
+    QCOMPARE(archer.size(), 1);
+    const QString file = work + "/résultats.csv";
+    QVERIFY(writeFile(file, resultLine + "\n"));
+    arguments.replaceInStrings("RESULTS", file);
+    QStringList before;
+    READ_RESULTAT_ROWS(demo->resultarc, before);
+
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + arguments, work);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString row = "3000000002;2;" + archer.first() + ";1;1A;0";
+    QCOMPARE(QString::fromUtf8(run.out), printed.replace("ROW", row));
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    if (arguments.first() == "update" && exitCode == 0)
+        QCOMPARE(after, applied(before, {QString::fromLatin1(resultLine)}));
+    else
+        QCOMPARE(after, before);
+}
+
+// A query helper that never answers is ended at the time limit, and the
+// command says so (run in this process, with a short limit).
+void tst_Cli::queryHelperNeverEnds()
+{
+    QCOMPARE(WDRequest::timeLimit(), 120000);
+    GatedHelper helper; // its gate never opens
+    helper.install("SQLSelect.exe", demo->root.path(), "*Competition*");
+    QString printed;
+    QString told;
+    QTextStream out(&printed);
+    QTextStream err(&told);
+    int status = -1;
+    {
+        CurrentDirGuard cwd(work);
+        WDRequest::setTimeLimit(300);
+        OstrelCli cli(out, err);
+        status = cli.run({"ostrel-cli", "--resultarc", demo->resultarc, "competitions"});
+        WDRequest::setTimeLimit(120000);
+    }
+    installStandInHelpers();
+    out.flush();
+    err.flush();
+    QCOMPARE(status, 4);
+    QVERIFY(printed.isEmpty());
+    QCOMPARE(told, QString("La liste des compétitions n'a pas pu être lue dans Result'arc.\n"
+                           "Result'arc n'a pas répondu en 2 minutes.\n"));
+    QTRY_VERIFY(helper.gone());
 }
 
 OSTREL_CORE_TEST_MAIN(tst_Cli)

@@ -8,6 +8,7 @@
 #include "coretestsupport.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -64,6 +65,56 @@ inline bool queryStandIn(const QString &resultarc, const QString &sql, QStringLi
         bytes.remove(0, 3);
     *rows = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return true;
+}
+
+// Applies statements, one a line, through the stand-in's own SQLScript.exe.
+inline bool applyStandIn(const QString &resultarc, const QStringList &statements)
+{
+    QTemporaryDir scratch;
+    const QString script = scratch.path() + QStringLiteral("/script.sql");
+    if (!writeFile(script, statements.join(QLatin1Char('\n')).toUtf8() + '\n'))
+        return false;
+    QProcess helper;
+    helper.setWorkingDirectory(resultarc);
+    helper.start(QStringLiteral(OSTREL_STANDIN_DIR) + QStringLiteral("/SQLScript.exe"),
+                 {resultarc + QStringLiteral("/FFTA.wdd"), script});
+    return helper.waitForFinished(60000) && helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0;
+}
+
+// A competition, an entry and a target whose identifiers pass 2^31:
+// competition 3000000000 ("Grand Prix de Riom"), shoot 1, target 3000000002
+// ("1A") of the archer whose licence is 2.
+inline bool addPast32Bits(const QString &resultarc, QString *error)
+{
+    QStringList category;
+    if (!queryStandIn(resultarc, QStringLiteral("SELECT IDCategorie_classement FROM Engagement WHERE IDLicence = 2"),
+                      &category, error)
+        || category.isEmpty())
+        return false;
+    const bool added = applyStandIn(
+        resultarc,
+        {QStringLiteral("INSERT INTO Competition (IDCompetition, lb_competition, Lieu_competition, "
+                        "date_debut_competition) VALUES (3000000000, 'Grand Prix de Riom', 'Riom', '2026-05-02')"),
+         QStringLiteral("INSERT INTO Engagement (IDEngagement, IDLicence, IDCompetition, IDCategorie_classement, "
+                        "no_depart) VALUES (3000000001, 2, 3000000000, %1, 1)").arg(category.first()),
+         QStringLiteral("INSERT INTO Cibles (IDCibles, IDEngagement, TYPe_match, No_cibles, Trispot) "
+                        "VALUES (3000000002, 3000000001, 0, '1A', 0)")});
+    if (!added)
+        *error = QStringLiteral("SQLScript.exe refused the rows");
+    return added;
+}
+
+// A lock file as QLockFile writes it on another computer (POSTE-GREFFE-2),
+// dated 14/03/2026 09:26:53.
+inline QDateTime foreignLockTaken()
+{
+    return QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53));
+}
+inline bool writeForeignLock(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("4242\nostrel.exe\nPOSTE-GREFFE-2\n") > 0 && file.flush()
+        && file.setFileTime(foreignLockTaken(), QFileDevice::FileModificationTime);
 }
 
 // Resultat as "IDCibles;score_total;nb10;nb9;serie1;...;serie4", by IDCibles.

@@ -8,11 +8,13 @@
 #include "ostrel.h"
 
 #include "demoinstall.h"
+#include "filesizecap.h"
 #include "gatedhelper.h"
 #include "modalanswerer.h"
 #include "permissionsguard.h"
 #include "testsupport.h"
 #include "wdrequest.h"
+#include "worklock.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -305,6 +307,10 @@ private slots:
     void helperEndTold_data();
     void helperEndTold();
     void disabledSuiteLooksDisabled();
+    void locksTellTheTruth_data();
+    void locksTellTheTruth();
+    void identifiersPast32Bits();
+    void unreadableCompetitionTold();
 
 private:
     int limitAtStart = 0;
@@ -944,6 +950,188 @@ void tst_DeskFaults::disabledSuiteLooksDisabled()
     };
     QVERIFY2(darkest(enabled) < 60, qPrintable(QString::number(darkest(enabled))));
     QVERIFY2(darkest(disabled) > 90 && darkest(disabled) < 200, qPrintable(QString::number(darkest(disabled))));
+    dialog.close();
+}
+
+void tst_DeskFaults::locksTellTheTruth_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("working folder is the Result'arc folder") << "same folder";
+    QTest::newRow("working folder full") << "full";
+    QTest::newRow("Result'arc folder read-only") << "read-only Result'arc";
+    QTest::newRow("lock left by another computer") << "another computer";
+    QTest::newRow("lock of a running copy here") << "running here";
+}
+
+// One update in the Result'arc folder itself goes through; a lock that
+// cannot be made says why; a lock left by another computer names it and
+// the file to remove, and once removed the update goes through.
+void tst_DeskFaults::locksTellTheTruth()
+{
+    QFETCH(QString, fixture);
+
+    DemoInstall demo;
+    QString error;
+    QVERIFY2(demo.create(&error), qPrintable(error));
+    const QStringList lines = resultLines(readFile(demo.results));
+    QStringList before;
+    READ_RESULTAT_ROWS(demo.resultarc, before);
+    const QString dir = QFileInfo(demo.resultarc).canonicalFilePath();
+    const QString lock = dir + "/ostrel-resultarc.lck";
+    QLockFile held(lock);
+    if (fixture == "another computer")
+        QVERIFY(writeForeignLock(lock));
+    else if (fixture == "running here")
+        QVERIFY(held.tryLock(0));
+    QScopedPointer<PermissionsGuard> readOnly;
+    if (fixture == "read-only Result'arc") {
+        readOnly.reset(new PermissionsGuard(demo.resultarc, PermissionsGuard::readOnlyFolder()));
+        QVERIFY(readOnly->isApplied());
+    }
+    const QMap<QString, QByteArray> resultarcBefore = folderSnapshot(demo.resultarc);
+
+    CurrentDirGuard cwd(fixture == "same folder" ? demo.resultarc : demo.work);
+    Ostrel dialog(2, lines);
+    dialog.show();
+    child<QLineEdit>(dialog, "lineEditFFTA")->setText(demo.resultarc);
+    ModalAnswerer answerer;
+    BoxRecorder recorder;
+    FileSizeCap cap;
+    if (fixture == "full")
+        QVERIFY(cap.apply(0));
+    suite(dialog)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.boxes.isEmpty(), helperTimeout);
+    cap.release();
+
+    const QString success = successSummary(QString::fromUtf8("39 scores écrits."));
+    QString told;
+    if (fixture == "same folder") {
+        told = success;
+    } else if (fixture == "full") {
+        told = summary(QMessageBox::Critical, "Dossier de travail",
+                       QString::fromUtf8("Ostrel ne peut pas écrire dans le dossier de travail ")
+                           + QFileInfo(demo.work).canonicalFilePath()
+                           + QString::fromUtf8(". Lancez Ostrel depuis un dossier où vous pouvez écrire (vos "
+                                               "Documents, par exemple)."),
+                       QString::fromUtf8("Raison donnée par le système : File too large"));
+    } else if (fixture == "read-only Result'arc") {
+        told = summary(QMessageBox::Critical, "Copie impossible", "Impossible de copier le fichier Resultat.FIC",
+                       QString::fromUtf8("Raison donnée par le système : Permission denied"));
+    } else if (fixture == "another computer") {
+        told = summary(QMessageBox::Critical, "Dossier pris par un autre ordinateur",
+                       "Le dossier " + dir
+                           + QString::fromUtf8(" est pris par Ostrel sur l'ordinateur POSTE-GREFFE-2 depuis le "
+                                               "14/03/2026 à 09:26."),
+                       "Si Ostrel ne fonctionne plus sur cet ordinateur, supprimez le fichier "
+                           + QDir::toNativeSeparators(lock)
+                           + QString::fromUtf8(" (ou lancez « ostrel-cli unlock »), puis recommencez."));
+    } else {
+        told = busySummary(dir);
+    }
+    QCOMPARE(summaries(recorder.boxes), QStringList{told});
+    QVERIFY(allPlain(recorder.boxes));
+    if (fixture == "same folder") {
+        QTRY_VERIFY(!dialog.isVisible());
+        QStringList after;
+        READ_RESULTAT_ROWS(demo.resultarc, after);
+        QCOMPARE(after, applied(before, lines));
+        QCOMPARE(leftBehind(demo.resultarc), QStringList());
+        return;
+    }
+    readOnly.reset();
+    QTRY_VERIFY(suite(dialog)->isEnabled());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(page(dialog), 1);
+    QCOMPARE(folderSnapshot(demo.resultarc), resultarcBefore);
+    QVERIFY(!QFile::exists(demo.work + "/zelkor.sql"));
+    QCOMPARE(QFile::exists(lock), fixture == "another computer" || fixture == "running here");
+    if (fixture != "another computer") {
+        dialog.close();
+        return;
+    }
+
+    // As unlock does it; then Suite again goes through.
+    WorkLock::Holder holder;
+    QString reason;
+    QCOMPARE(WorkLock::removeAbandoned(dir, WorkLock::Place::Resultarc, &holder, &reason),
+             WorkLock::Removal::Removed);
+    recorder.boxes.clear();
+    suite(dialog)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
+    QCOMPARE(summaries(recorder.boxes), QStringList{success});
+    QStringList after;
+    READ_RESULTAT_ROWS(demo.resultarc, after);
+    QCOMPARE(after, applied(before, lines));
+}
+
+// A competition and a target past 2^31 go through both jobs.
+void tst_DeskFaults::identifiersPast32Bits()
+{
+    DemoInstall demo;
+    QString error;
+    QVERIFY2(demo.create(&error), qPrintable(error));
+    QVERIFY2(addPast32Bits(demo.resultarc, &error), qPrintable(error));
+    CurrentDirGuard cwd(demo.work);
+    ModalAnswerer answerer;
+    BoxRecorder recorder;
+
+    Ostrel exporter(1, {});
+    exporter.show();
+    child<QLineEdit>(exporter, "lineEditFFTA")->setText(demo.resultarc);
+    suite(exporter)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page(exporter) == 2 && suite(exporter)->isEnabled(), helperTimeout);
+    auto *list = child<QListWidget>(exporter, "competitionListWidget");
+    const QList<QListWidgetItem *> found = list->findItems("Grand Prix de Riom Riom 2026-05-02", Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    list->setCurrentItem(found.first());
+    child<QSpinBox>(exporter, "shootIdSpinner")->setValue(1);
+    suite(exporter)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!exporter.isVisible(), helperTimeout);
+    QCOMPARE(exporter.archerList().size(), 1);
+    QVERIFY2(exporter.archerList().first().startsWith("3000000002;2;"), qPrintable(exporter.archerList().first()));
+    QVERIFY(exporter.archerList().first().endsWith(";1;1A;0"));
+
+    QStringList before;
+    READ_RESULTAT_ROWS(demo.resultarc, before);
+    const QStringList lines{"3000000002;10;5;90;88;91;87"};
+    Ostrel updater(2, lines);
+    updater.show();
+    child<QLineEdit>(updater, "lineEditFFTA")->setText(demo.resultarc);
+    suite(updater)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.isVisible(), helperTimeout);
+    QCOMPARE(summaries(recorder.boxes), QStringList{successSummary(QString::fromUtf8("1 score écrit."))});
+    QStringList after;
+    READ_RESULTAT_ROWS(demo.resultarc, after);
+    QCOMPARE(after, applied(before, lines));
+    QVERIFY(after.contains("3000000002;356;10;5;90;88;91;87"));
+}
+
+// A competition whose identifier cannot be read is told, not ignored.
+void tst_DeskFaults::unreadableCompetitionTold()
+{
+    installFakeHelpers();
+    QTemporaryDir root;
+    const QString resultarc = root.path() + "/resultarc";
+    makeResultarcDir(resultarc);
+    qputenv("FAKE_HELPER_OUTPUT", "IDCompetition;lb_competition;Lieu_competition;date\n");
+    CurrentDirGuard cwd(root.path());
+    Ostrel dialog(1, {});
+    dialog.show();
+    ModalAnswerer answerer;
+    BoxRecorder recorder;
+    child<QLineEdit>(dialog, "lineEditFFTA")->setText(resultarc);
+    suite(dialog)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page(dialog) == 2 && suite(dialog)->isEnabled(), helperTimeout);
+    auto *list = child<QListWidget>(dialog, "competitionListWidget");
+    QCOMPARE(list->count(), 1);
+    list->setCurrentRow(0);
+    suite(dialog)->click();
+    QTRY_COMPARE(recorder.boxes.size(), 1);
+    QCOMPARE(summaries(recorder.boxes),
+             QStringList{summary(QMessageBox::Critical, QString::fromUtf8("Sélection d'une compétition"),
+                                 QString::fromUtf8("L'identifiant de cette compétition ne peut pas être lu : "
+                                                   "IDCompetition;lb_competition;Lieu_competition;date"))});
+    QCOMPARE(page(dialog), 2);
     dialog.close();
 }
 

@@ -60,7 +60,9 @@ void EntryExportJob::startQuery(const QString &directory, const QString &sql, Qu
         emitFinished(refused);
         return;
     }
-    switch (workLock.lock(refused.folder)) {
+    const WorkLock::Result locked = workLock.lock(refused.folder);
+    refused.lock = workLock.refusal();
+    switch (locked) {
     case WorkLock::Result::Taken:
         break;
     case WorkLock::Result::Unavailable:
@@ -68,8 +70,11 @@ void EntryExportJob::startQuery(const QString &directory, const QString &sql, Qu
         emitFinished(refused);
         return;
     case WorkLock::Result::Busy:
-    case WorkLock::Result::Elsewhere:
         refused.stage = Stage::FolderBusy;
+        emitFinished(refused);
+        return;
+    case WorkLock::Result::Elsewhere:
+        refused.stage = Stage::FolderElsewhere;
         emitFinished(refused);
         return;
     }

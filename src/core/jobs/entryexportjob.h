@@ -28,7 +28,8 @@ public:
     enum class Stage {
         Done,             // the helper answered: the rows are its answer (maybe none)
         WorkFolder,       // the working folder is gone or cannot be written
-        FolderBusy,       // another running copy works in the working folder
+        FolderBusy,       // another running copy on this computer works in the working folder
+        FolderElsewhere,  // another computer holds the working folder's lock
         HelperNotStarted, // the query helper could not be started
         NotRun,           // nothing was run (no database description)
         QueryFailed,      // no answer: the helper failed or its output could not be read
@@ -40,7 +41,8 @@ public:
         Stage stage = Stage::NotRun;
         QStringList rows;   // empty unless Done, and then empty means "none"
         HelperEnd helper;   // how the helper ended, when it was started
-        QString folder;     // the working folder, for WorkFolder and FolderBusy
+        QString folder;     // the working folder, for WorkFolder, FolderBusy and FolderElsewhere
+        WorkLock::Refusal lock; // why its lock was refused: the holder, the system's reason
         QString program;    // the helper, when it was not started
     };
 

@@ -198,7 +198,7 @@ QString ScoreUpdateJob::scriptPath()
     return WorkLock::workingFolder() + QStringLiteral("/zelkor.sql");
 }
 
-bool ScoreUpdateJob::lockWorkFolder(QString *folder, Stage *stage)
+bool ScoreUpdateJob::lockWorkFolder(QString *folder, Stage *stage, WorkLock::Refusal *refusal)
 {
     const QString workFolder = WorkLock::workingFolder();
     if (!WorkLock::isWritableFolder(workFolder)) {
@@ -207,15 +207,19 @@ bool ScoreUpdateJob::lockWorkFolder(QString *folder, Stage *stage)
         *stage = Stage::WorkFolder;
         return false;
     }
-    switch (workLock.lock(workFolder)) {
+    const WorkLock::Result locked = workLock.lock(workFolder);
+    *refusal = workLock.refusal();
+    switch (locked) {
     case WorkLock::Result::Taken:
         return true;
     case WorkLock::Result::Unavailable:
         *stage = Stage::WorkFolder;
         break;
     case WorkLock::Result::Busy:
-    case WorkLock::Result::Elsewhere:
         *stage = Stage::FolderBusy;
+        break;
+    case WorkLock::Result::Elsewhere:
+        *stage = Stage::FolderElsewhere;
         break;
     }
     *folder = workFolder;
@@ -234,7 +238,7 @@ void ScoreUpdateJob::releaseLocks()
 void ScoreUpdateJob::prepare(const QString &directory, const QStringList &lines)
 {
     Plan judged = plan(directory, lines);
-    if (judged.stage != Stage::Done || !lockWorkFolder(&judged.folder, &judged.stage)) {
+    if (judged.stage != Stage::Done || !lockWorkFolder(&judged.folder, &judged.stage, &judged.lock)) {
         emitPrepared(judged);
         return;
     }
@@ -295,6 +299,7 @@ void ScoreUpdateJob::apply(const Plan &plan)
         outcome.stage = plan.stage;
         outcome.directory = plan.directory;
         outcome.folder = plan.folder;
+        outcome.lock = plan.lock;
         emitFinished(outcome);
         return;
     }
@@ -314,15 +319,19 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::writeFiles(const Plan &plan)
     outcome.stage = Stage::Done;
     outcome.directory = plan.directory;
     written = Outcome();
-    if (!lockWorkFolder(&outcome.folder, &outcome.stage))
+    if (!lockWorkFolder(&outcome.folder, &outcome.stage, &outcome.lock))
         return outcome;
     // Where no lock file can be made, the backups cannot be made either:
-    // the update stops there, saying which file failed.
+    // the update stops there, as its first backup would, with the reason
+    // the system gave.
     const WorkLock::Result locked = resultarcLock.lock(plan.directory);
-    if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere) {
+    if (locked != WorkLock::Result::Taken) {
         releaseLocks();
-        outcome.stage = Stage::FolderBusy;
+        outcome.lock = resultarcLock.refusal();
         outcome.folder = plan.directory;
+        outcome.stage = locked == WorkLock::Result::Busy ? Stage::FolderBusy
+            : locked == WorkLock::Result::Elsewhere      ? Stage::FolderElsewhere
+                                                         : Stage::DataBackup;
         return outcome;
     }
 

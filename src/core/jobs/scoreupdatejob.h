@@ -88,7 +88,8 @@ public:
         NothingToDo,      // no line gives a score: nothing was touched
         UnknownTargets,   // every usable line names a target Result'arc does not know
         WorkFolder,       // the working folder is gone or cannot be written
-        FolderBusy,       // another running copy works in the folder named
+        FolderBusy,       // another running copy on this computer works in the folder named
+        FolderElsewhere,  // another computer holds the lock of the folder named
         DataMissing,      // no Resultat.FIC in the Result'arc directory
         DataBackup,       // Resultat-old.FIC could not be made
         IndexBackup,      // Resultat-old.ndx could not be made
@@ -107,13 +108,18 @@ public:
         int usable = 0;
         int refused = 0;
         QString folder;      // the folder a WorkFolder or FolderBusy stage names
+        WorkLock::Refusal lock; // why the folder's lock was refused
     };
 
     struct Outcome
     {
         Stage stage = Stage::NothingToDo;
         QString directory;
-        QString folder;         // the folder a WorkFolder or FolderBusy stage names
+        QString folder;         // the folder a WorkFolder, FolderBusy or FolderElsewhere stage names
+        // Why the folder's lock was refused: the holder, or the system's
+        // reason (also for a DataBackup stage when no lock could be made in
+        // the Result'arc folder).
+        WorkLock::Refusal lock;
         QString scriptFile;     // the score script, once it was to be written
         QVector<Line> refused;  // the lines left out, in order
         int written = 0;        // lines whose scores went into the script
@@ -191,7 +197,7 @@ private:
     void scriptEnded(const HelperEnd &end);
     void emitPrepared(const Plan &plan);
     void emitFinished(const Outcome &outcome);
-    bool lockWorkFolder(QString *folder, Stage *stage);
+    bool lockWorkFolder(QString *folder, Stage *stage, WorkLock::Refusal *refusal);
     void releaseLocks();
 
     QPointer<ResultarcAccess> access;

@@ -3,6 +3,8 @@
 #include "scoreline.h"
 #include "scorereview.h"
 
+#include <QDir>
+
 QString scoreCountText(int written, int leftOut)
 {
     QString text = written == 1 ? QStringLiteral("1 score écrit")
@@ -34,6 +36,48 @@ QString helperEndText(const HelperEnd &end)
 QString helperTimedOutText()
 {
     return QStringLiteral("Result'arc n'a pas répondu en 2 minutes.");
+}
+
+QString lockElsewhereTitle()
+{
+    return QStringLiteral("Dossier pris par un autre ordinateur");
+}
+
+QString lockElsewhereText(const QString &folder, const QString &host, const QDateTime &since)
+{
+    const QString when = since.isValid()
+        ? QStringLiteral(" depuis le ") + since.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ")
+            + since.toString(QStringLiteral("HH:mm"))
+        : QString();
+    if (host.isEmpty()) {
+        return QStringLiteral("Le dossier ") + folder
+            + QStringLiteral(" est pris par un Ostrel que son fichier de verrou ne nomme pas") + when
+            + QLatin1Char('.');
+    }
+    return QStringLiteral("Le dossier ") + folder + QStringLiteral(" est pris par Ostrel sur l'ordinateur ")
+        + host + when + QLatin1Char('.');
+}
+
+QString lockElsewhereAdvice(const QString &lockPath)
+{
+    return QStringLiteral("Si Ostrel ne fonctionne plus sur cet ordinateur, supprimez le fichier ")
+        + QDir::toNativeSeparators(lockPath)
+        + QStringLiteral(" (ou lancez « ostrel-cli unlock »), puis recommencez.");
+}
+
+QString lockUnavailableReason(const QString &reason)
+{
+    return QStringLiteral("Raison donnée par le système : ") + reason;
+}
+
+QString unreadableCompetitionText(const QString &row)
+{
+    return QStringLiteral("L'identifiant de cette compétition ne peut pas être lu : ") + shownText(row);
+}
+
+QString damagedEntryMark()
+{
+    return QStringLiteral("abîmée");
 }
 
 QString workFolderUnwritableText(const QString &folder)

@@ -1,6 +1,7 @@
 #ifndef MESSAGES_H
 #define MESSAGES_H
 
+#include <QDateTime>
 #include <QString>
 
 #include "helperend.h"
@@ -23,6 +24,24 @@ QString helperEndText(const HelperEnd &end);
 
 // What a helper that was ended at the time limit is told by.
 QString helperTimedOutText();
+
+// A folder whose lock another computer holds (or a holder the lock file
+// does not name): the box's title, its text (the computer and the time the
+// lock was taken) and what to do when Ostrel no longer runs there (the lock
+// file's path).
+QString lockElsewhereTitle();
+QString lockElsewhereText(const QString &folder, const QString &host, const QDateTime &since);
+QString lockElsewhereAdvice(const QString &lockPath);
+
+// The system's reason why no lock file could be made in a folder, as a
+// box's informative text or a console's second line.
+QString lockUnavailableReason(const QString &reason);
+
+// A competition row whose identifier cannot be read (a header line, say).
+QString unreadableCompetitionText(const QString &row);
+
+// A history entry whose files no longer match what was saved.
+QString damagedEntryMark();
 
 // The working folder is gone or cannot be written.
 QString workFolderUnwritableText(const QString &folder);
