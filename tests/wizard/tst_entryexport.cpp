@@ -286,8 +286,8 @@ private slots:
     void competitionsListed();
     void chosenCompetitionQueried_data();
     void chosenCompetitionQueried();
-    void headerLabelDoesNothing_data();
-    void headerLabelDoesNothing();
+    void headerLabelStartsNothing_data();
+    void headerLabelStartsNothing();
     void failures_data();
     void failures();
     void retryAfterFailure_data();
@@ -422,15 +422,16 @@ void tst_EntryExport::chosenCompetitionQueried()
                                     QDir::currentPath() + "/output.csv"}));
 }
 
-void tst_EntryExport::headerLabelDoesNothing_data()
+void tst_EntryExport::headerLabelStartsNothing_data()
 {
     QTest::addColumn<bool>("standalone");
     QTest::newRow("standalone") << true;
     QTest::newRow("embedded") << false;
 }
 
-// The header line shows as a label, but names no competition.
-void tst_EntryExport::headerLabelDoesNothing()
+// The header line shows as a label, but names no competition: choosing it
+// is told, and nothing is started.
+void tst_EntryExport::headerLabelStartsNothing()
 {
     QFETCH(bool, standalone);
 
@@ -453,7 +454,10 @@ void tst_EntryExport::headerLabelDoesNothing()
     QVERIFY(suite(dialog)->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCoreApplication::processEvents();
-    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(answerer.boxSummaries(),
+             QStringList{QString::fromUtf8("Sélection d'une compétition|L'identifiant de cette compétition ne peut "
+                                           "pas être lu : ")
+                         + "IDCompetition;lb_competition;Lieu_competition;date_debut_competition"});
     QVERIFY(answerer.fileDialogs.isEmpty());
     QCOMPARE(page(dialog), 2);
     QVERIFY(dialog.isVisible());
