@@ -1050,7 +1050,8 @@ void tst_Cli::identifiersPast32Bits()
     QStringList before;
     READ_RESULTAT_ROWS(demo->resultarc, before);
 
-    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + arguments, work);
+    // Standard output is the process's own: the export runs ostrel-cli.
+    RUN_CLI_AS(arguments.contains("-"), run, QStringList{"--resultarc", demo->resultarc} + arguments, work);
     QCOMPARE(run.exitCode, exitCode);
     const QString row = "3000000002;2;" + archer.first() + ";1;1A;0";
     QCOMPARE(QString::fromUtf8(run.out), printed.replace("ROW", row));
