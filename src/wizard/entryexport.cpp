@@ -93,6 +93,8 @@ void Ostrel::processSQLCompetitionResult(const QStringList &rows)
     }
     competitionRows = rows;
 
+    // Retour leads back here: the list is the last answer, never two.
+    ui->competitionListWidget->clear();
     for (const QString &row : rows) {
         const QString label = competitionLabel(row);
         if (label.isNull())

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QLabel>
 #include <QSettings>
+#include <QStackedWidget>
 
 #include <cstdlib>
 
@@ -40,6 +41,9 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     connect(ui->okButton, &QPushButton::clicked, this, &Ostrel::processOKButton);
     connect(ui->abortButton, &QPushButton::clicked, this, &Ostrel::processAbortButton);
     connect(ui->chooseDirButton, &QPushButton::clicked, this, &Ostrel::processChooseDir);
+    connect(ui->backButton, &QPushButton::clicked, this, &Ostrel::processBackButton);
+    connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &Ostrel::pageShown);
+    pageShown(ui->stackedWidget->currentIndex());
 
     connect(&exportJob, &EntryExportJob::finished, this, &Ostrel::queryFinished);
     connect(&scoreJob, &ScoreUpdateJob::prepared, this, &Ostrel::scoreTargetsChecked);
@@ -80,6 +84,47 @@ void Ostrel::processOKButton()
     default:
         break;
     }
+}
+
+// One page back, touching nothing: what was typed or chosen stays as it
+// was, and no file, setting or table changes. Every page after the
+// directory page goes back to it; the first page shown has nowhere to go.
+void Ostrel::processBackButton()
+{
+    const int page = ui->stackedWidget->currentIndex();
+    if (busy || page <= firstPage())
+        return;
+    ui->stackedWidget->setCurrentIndex(page == 1 ? 0 : 1);
+}
+
+// Standalone the wizard starts with the job choice; a host presets the job
+// and the directory page comes first.
+int Ostrel::firstPage() const
+{
+    return standalone ? 0 : 1;
+}
+
+// Each page opens with the keyboard on what it asks for, so that a user of
+// the keyboard alone can answer and press Enter.
+void Ostrel::pageShown(int page)
+{
+    ui->backButton->setVisible(page > firstPage());
+    QWidget *first = nullptr;
+    switch (page) {
+    case 0:
+        first = ui->radioButton0->isChecked() ? ui->radioButton0 : ui->radioButton1;
+        break;
+    case 1:
+        first = ui->lineEditFFTA;
+        break;
+    case 2:
+        first = ui->competitionListWidget;
+        break;
+    default:
+        break;
+    }
+    if (first)
+        first->setFocus();
 }
 
 void Ostrel::processAbortButton()
@@ -147,6 +192,7 @@ void Ostrel::setBusy(bool on)
         return;
     busy = on;
     ui->okButton->setEnabled(!on);
+    ui->backButton->setEnabled(!on);
     if (on)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else

@@ -64,6 +64,7 @@ public slots:
     void processAbortButton();
     void processChooseDir();
     void sqlScriptFinished(int code, QProcess::ExitStatus exitStatus);
+    void processBackButton();
 
 private:
     void requestSelectedCompetition();
@@ -72,6 +73,8 @@ private:
     void scoreTargetsChecked(const ScoreUpdateJob::Plan &plan);
     void scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome);
     void endDialog(int status);
+    int firstPage() const;
+    void pageShown(int page);
     bool mayCloseNow();
     void setBusy(bool busy);
     void reportLaunchFailure(const QString &program);

@@ -64,7 +64,7 @@ bool Ostrel::loadResultsFile()
                                         QStringLiteral("zelkor-results.csv"))
                                  .toString();
     const QString fileName = QFileDialog::getOpenFileName(
-        this, tr("Liste des résultats de ZELKOR"), proposed, tr("CSV (*.csv);; Tout fichier (*.*)"));
+        this, tr("Liste des résultats de ZELKOR"), proposed, tr("Résultats (*.csv *.txt);;Tout fichier (*.*)"));
     if (!QFile::exists(fileName))
         return false;
     QSettings().setValue(QStringLiteral("loadFilename"), fileName);

@@ -2,6 +2,8 @@
 
 #include "testsupport.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QBoxLayout>
 #include <QFile>
 #include <QImage>
@@ -31,6 +33,10 @@ private slots:
     void resources_data();
     void resources();
     void trianglesMirror();
+    void accessibleNames();
+    void defaultButton();
+    void tabOrder_data();
+    void tabOrder();
 };
 
 void tst_Form::cleanup()
@@ -66,6 +72,7 @@ void tst_Form::widgets_data()
     QTest::newRow("button bar") << "widget" << "QWidget" << QString();
     QTest::newRow("abort") << "abortButton" << "QPushButton" << "    Fermer    ";
     QTest::newRow("ok") << "okButton" << "QPushButton" << "      Suite >      ";
+    QTest::newRow("back") << "backButton" << "QPushButton" << "Retour";
     for (const char *plain : {"widget_2", "widget_3", "widget_4", "widget_5", "widget_6"})
         QTest::newRow(plain) << plain << "QWidget" << QString();
 }
@@ -242,6 +249,77 @@ void tst_Form::trianglesMirror()
     QVERIFY(!up.isNull());
     QVERIFY(up != down); // not symmetric: a copy would pass the mirror check too
     QCOMPARE(down, up.mirrored(false, true));
+}
+
+// A screen reader names every widget the user can reach.
+void tst_Form::accessibleNames()
+{
+    Ostrel dialog(0, {});
+    const QList<QWidget *> widgets = dialog.findChildren<QWidget *>();
+    int interactive = 0;
+    for (QWidget *widget : widgets) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->objectName().startsWith("qt_"))
+            continue;
+        if (qobject_cast<QAbstractScrollArea *>(widget->parentWidget())
+            || qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+            continue; // the inner parts of a list or a spin box
+        ++interactive;
+        QVERIFY2(!widget->accessibleName().trimmed().isEmpty(), qPrintable(widget->objectName()));
+    }
+    QVERIFY(interactive >= 9);
+}
+
+// Suite is the dialog's default button; no other button is one by itself.
+void tst_Form::defaultButton()
+{
+    Ostrel dialog(0, {});
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        const bool suite = button->objectName() == "okButton";
+        QCOMPARE(button->isDefault(), suite);
+        if (button->objectName() == "chooseDirButton")
+            QVERIFY(!button->autoDefault());
+    }
+}
+
+void tst_Form::tabOrder_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("page 0") << 0 << 0 << QStringList{"radioButton0", "abortButton", "okButton"};
+    QTest::newRow("page 1") << 0 << 1
+                            << QStringList{"lineEditFFTA", "chooseDirButton", "abortButton", "backButton",
+                                           "okButton"};
+    QTest::newRow("page 1, embedded") << 1 << 1
+                                      << QStringList{"lineEditFFTA", "chooseDirButton", "abortButton", "okButton"};
+    QTest::newRow("page 2") << 1 << 2
+                            << QStringList{"competitionListWidget", "shootIdSpinner", "abortButton", "backButton",
+                                           "okButton"};
+}
+
+// Tab follows the page from top to bottom, then the buttons from left to
+// right, and comes back to the first.
+void tst_Form::tabOrder()
+{
+    QFETCH(int, mode);
+    QFETCH(int, page);
+    QFETCH(QStringList, order);
+
+    Ostrel dialog(mode, {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.findChild<QStackedWidget *>("stackedWidget")->setCurrentIndex(page);
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.findChild<QWidget *>(order.first()));
+
+    QStringList visited;
+    for (int i = 0; i <= order.size(); ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        visited.append(focused->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, order + QStringList{order.first()});
 }
 
 OSTREL_TEST_MAIN(tst_Form)

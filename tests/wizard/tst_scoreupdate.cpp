@@ -294,7 +294,7 @@ void tst_ScoreUpdate::resultsFileDialog()
     QCOMPARE(answerer.fileDialogs.size(), 1);
     const ModalAnswerer::FileDialogSeen seen = answerer.fileDialogs.first();
     QCOMPARE(seen.caption, QString::fromUtf8("Liste des résultats de ZELKOR"));
-    QCOMPARE(seen.nameFilters, (QStringList{"CSV (*.csv)", "Tout fichier (*.*)"}));
+    QCOMPARE(seen.nameFilters, (QStringList{QString::fromUtf8("Résultats (*.csv *.txt)"), "Tout fichier (*.*)"}));
     QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
     QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(seen.directory, f.work);
