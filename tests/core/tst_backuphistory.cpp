@@ -16,7 +16,9 @@ class tst_BackupHistory : public QObject
 private slots:
     void init();
     void recordsWholeEntries();
-    void keepsTheNewest();
+    void retention_data();
+    void retention();
+    void recordPrunes();
     void failedCopyLeavesNothing();
     void manifestCheck_data();
     void manifestCheck();
@@ -72,20 +74,85 @@ void tst_BackupHistory::recordsWholeEntries()
     QVERIFY(qAbs(entries.at(1).made.secsTo(QDateTime::currentDateTime())) < 120);
 }
 
-// The 31st entry removes the oldest; names made in one second sort by their
-// number ("-2" before "-10"), not as text.
-void tst_BackupHistory::keepsTheNewest()
+namespace {
+
+// The name of the n-th entry of a day, day 0 being 1 February 2026; entries
+// of a day are a minute apart.
+QString entryName(int day, int n)
+{
+    return QDateTime(QDate(2026, 2, 1).addDays(day), QTime(8, 0).addSecs(60 * n))
+        .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+// Every entry of the given days, so many a day.
+QStringList entriesOf(int firstDay, int lastDay, int perDay, int firstN = 0)
+{
+    QStringList names;
+    for (int day = firstDay; day <= lastDay; ++day) {
+        for (int n = firstN; n < perDay; ++n)
+            names.append(entryName(day, n));
+    }
+    return names;
+}
+
+} // namespace
+
+void tst_BackupHistory::retention_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("expired");
+
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("thirty on one day") << entriesOf(0, 0, 30) << QStringList();
+    // The busy day keeps its first state beside the thirty newest.
+    QTest::newRow("forty on one day") << entriesOf(0, 0, 40) << entriesOf(0, 0, 10, 1);
+    QTest::newRow("one a day for forty days") << entriesOf(0, 39, 1) << entriesOf(0, 9, 1);
+    QStringList busyThenQuiet = entriesOf(0, 0, 50) + entriesOf(1, 5, 1);
+    QTest::newRow("a busy day, then five quiet ones") << busyThenQuiet << entriesOf(0, 0, 25, 1);
+    // Days 10 to 29 keep their first entry only; days 0 to 9 are too old.
+    QTest::newRow("three a day for forty days")
+        << entriesOf(0, 39, 3) << (entriesOf(0, 9, 3) + [] {
+               QStringList later;
+               for (int day = 10; day <= 29; ++day)
+                   later << entryName(day, 1) << entryName(day, 2);
+               return later;
+           }());
+    // Counted days are days on which something was saved, not calendar days.
+    QStringList sparse;
+    for (int day = 0; day < 35; ++day)
+        sparse << entryName(day * 7, 0) << entryName(day * 7, 1);
+    QStringList sparseExpired;
+    for (int day = 0; day < 5; ++day)
+        sparseExpired << entryName(day * 7, 0) << entryName(day * 7, 1);
+    for (int day = 5; day < 20; ++day)
+        sparseExpired << entryName(day * 7, 1);
+    QTest::newRow("two a week for 35 weeks") << sparse << sparseExpired;
+
+    // Names made in one second sort by their number, "-2" before "-10",
+    // whatever order they are given in.
+    QStringList sameSecond{QStringLiteral("20260201-080000")};
+    for (int n = 2; n <= 32; ++n)
+        sameSecond.prepend(QStringLiteral("20260201-080000-%1").arg(n));
+    QTest::newRow("one second") << sameSecond << QStringList{"20260201-080000-2"};
+}
+
+void tst_BackupHistory::retention()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expired);
+    QCOMPARE(expiredBackups(names), expired);
+}
+
+// Recording prunes by that rule: the day's first entry outlives the thirty
+// newest, the next oldest goes, and what is no entry is left alone.
+void tst_BackupHistory::recordPrunes()
 {
     QDir root(BackupHistory::folder());
     QVERIFY(root.mkpath("."));
-    QStringList made;
-    for (int i = 0; i < BackupHistory::kept; ++i) {
-        const QString name = i == 0 ? QStringLiteral("20200101-000000")
-                                    : QStringLiteral("20200101-000000-%1").arg(i + 1);
-        QVERIFY(root.mkdir(name));
-        made.append(name);
-    }
-    QVERIFY(root.mkdir("notes")); // not an entry: left alone
+    QVERIFY(root.mkdir("20200101-000000"));
+    for (int n = 2; n <= 31; ++n)
+        QVERIFY(root.mkdir(QStringLiteral("20200101-000000-%1").arg(n)));
+    QVERIFY(root.mkdir("notes"));
 
     QString error;
     const QString newest = BackupHistory::record(resultarc.path() + "/Resultat.FIC",
@@ -93,12 +160,12 @@ void tst_BackupHistory::keepsTheNewest()
     QVERIFY2(!newest.isEmpty(), qPrintable(error));
 
     const QVector<BackupHistory::Entry> entries = BackupHistory::entries();
-    QCOMPARE(entries.size(), BackupHistory::kept);
+    QCOMPARE(entries.size(), BackupHistory::kept + 1);
     QCOMPARE(entries.first().name, newest);
-    QVERIFY(!root.exists("20200101-000000"));     // the oldest went
-    QVERIFY(root.exists("20200101-000000-2"));    // the next oldest stayed
+    QCOMPARE(entries.last().name, QStringLiteral("20200101-000000"));
+    QVERIFY(!root.exists("20200101-000000-2"));
+    QVERIFY(root.exists("20200101-000000-3"));
     QVERIFY(root.exists("20200101-000000-10"));
-    QCOMPARE(entries.last().name, QStringLiteral("20200101-000000-2"));
     QVERIFY(root.exists("notes"));
 }
 

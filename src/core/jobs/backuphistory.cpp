@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -93,11 +95,40 @@ QString BackupHistory::record(const QString &dataPath, const QString &indexPath,
     return name;
 }
 
+QStringList expiredBackups(const QStringList &names)
+{
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), madeBefore);
+
+    // Newest first: the first entries seen are kept by count, and the last
+    // one seen of each day is that day's first.
+    QSet<QString> keep;
+    QStringList days;
+    QHash<QString, QString> firstOfDay;
+    for (int i = sorted.size() - 1; i >= 0; --i) {
+        const QString &name = sorted.at(i);
+        if (sorted.size() - i <= BackupHistory::kept)
+            keep.insert(name);
+        const QString day = name.left(8);
+        if (!firstOfDay.contains(day))
+            days.append(day);
+        firstOfDay.insert(day, name);
+    }
+    for (int d = 0; d < days.size() && d < BackupHistory::keptDays; ++d)
+        keep.insert(firstOfDay.value(days.at(d)));
+
+    QStringList expired;
+    for (const QString &name : qAsConst(sorted)) {
+        if (!keep.contains(name))
+            expired.append(name);
+    }
+    return expired;
+}
+
 void BackupHistory::prune()
 {
-    const QStringList names = entryNames();
-    for (int i = 0; i < names.size() - kept; ++i) {
-        const QString path = QDir(folder()).filePath(names.at(i));
+    for (const QString &name : expiredBackups(entryNames())) {
+        const QString path = QDir(folder()).filePath(name);
         if (!QDir(path).removeRecursively())
             qCDebug(lcJobs) << "Cannot remove the old backup" << path;
     }

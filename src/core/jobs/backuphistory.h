@@ -17,8 +17,11 @@
 class BackupHistory
 {
 public:
-    // Entries beyond this many, oldest by name first, are removed.
+    // The newest entries kept whatever their day.
     static constexpr int kept = 30;
+    // Besides them, the first entry of each of this many last days on which
+    // an entry was made: the table as it stood before that day's work.
+    static constexpr int keptDays = 30;
 
     struct Entry
     {
@@ -52,5 +55,10 @@ public:
 private:
     static void prune();
 };
+
+// The entries of these names (as the history names them) that the history
+// no longer keeps, oldest first: all but the newest BackupHistory::kept and
+// the first of each of the last BackupHistory::keptDays days that have one.
+QStringList expiredBackups(const QStringList &names);
 
 #endif // BACKUPHISTORY_H
