@@ -74,9 +74,11 @@ bool benchCompetitionList(Table &table)
 
 bool benchExport(Table &table)
 {
-    // A million rows is no competition's size, but its growth from 100,000
-    // stands well above the noise of the file system's syncs.
-    const int sizes[] = {0, 10000, 100000, 1000000};
+    // From one archer up: an empty shoot is refused before any file dialog
+    // ("Aucun archer"), so the smallest export that runs the whole road is
+    // one row. A million rows is no competition's size, but its growth from
+    // 100,000 stands well above the noise of the file system's syncs.
+    const int sizes[] = {1, 10000, 100000, 1000000};
     const int count = 4;
     const int repetitions = 7;
     QVector<Nanos> outside[count];
@@ -99,26 +101,30 @@ bool benchExport(Table &table)
             writing[s].append(write);
         }
     }
-    if (!ok)
-        return false;
 
+    // Every size gets its rows, measured or not, so that one failing size
+    // never hides the others; per item and growth count from the one-row run.
     Nanos write[count];
     Nanos whole[count];
     for (int s = 0; s < count; ++s) {
-        write[s] = median(writing[s]);
-        whole[s] = median(outside[s]);
+        write[s] = writing[s].isEmpty() ? -1 : median(writing[s]);
+        whole[s] = outside[s].isEmpty() ? -1 : median(outside[s]);
     }
-    for (int s = 0; s < count; ++s) {
-        table.addRow({QStringLiteral("Export, standalone: save accepted → success box"), formatCount(sizes[s]),
-                      formatDuration(write[s]), perItem(write[s], write[0], sizes[s]), QString(),
-                      s >= 2 ? growth(write[s], write[s - 1], write[0]) : QString()});
-    }
-    for (int s = 0; s < count; ++s) {
-        table.addRow({QStringLiteral("  whole standalone child, from outside"), formatCount(sizes[s]),
-                      formatDuration(whole[s]), perItem(whole[s], whole[0], sizes[s]), QString(),
-                      s >= 2 ? growth(whole[s], whole[s - 1], whole[0]) : QString()});
-    }
-    return true;
+    auto cells = [&](const QString &measure, const Nanos *times, int s) {
+        if (times[s] < 0)
+            return QStringList{measure, formatCount(sizes[s]), QStringLiteral("failed"), QString(), QString(),
+                               QString()};
+        const bool based = times[0] >= 0 && s > 0;
+        return QStringList{measure, formatCount(sizes[s]), formatDuration(times[s]),
+                           based ? perItem(times[s], times[0], sizes[s] - sizes[0]) : QString(), QString(),
+                           based && s >= 2 && times[s - 1] >= 0 ? growth(times[s], times[s - 1], times[0])
+                                                                : QString()};
+    };
+    for (int s = 0; s < count; ++s)
+        table.addRow(cells(QStringLiteral("Export, standalone: save accepted → success box"), write, s));
+    for (int s = 0; s < count; ++s)
+        table.addRow(cells(QStringLiteral("  whole standalone child, from outside"), whole, s));
+    return ok;
 }
 
 int exportChild(int rows)

@@ -67,10 +67,11 @@ int main(int argc, char *argv[])
     ok = benchCompetitionList(table) && ok;
     ok = benchExport(table) && ok;
 
-    table.addNote(QStringLiteral("Per item: the time above the empty run (size 0) divided by the items; "
-                                 "without an empty run, the time divided by the items."));
+    table.addNote(QStringLiteral("Per item: the time above the smallest run (no line for the score script, "
+                                 "one archer for the export) divided by the items added; without such a run, "
+                                 "the time divided by the items."));
     table.addNote(QStringLiteral("Growth ×10: the time at that size over the time at a tenth of it, "
-                                 "each less the empty run's; linear is 10."));
+                                 "each less the smallest run's; linear is 10."));
     std::printf("%s", table.text().toUtf8().constData());
     if (!ok)
         std::printf("\nSome checks failed (see above): those figures measure the wrong work.\n");
