@@ -76,26 +76,30 @@ void tst_TableRestore::restoresAndCanBeUndone()
     QCOMPARE(BackupHistory::entries().size(), 2);
 }
 
-// With the history full, recording the pair in place removes the oldest
-// entry; putting that very entry back must still work.
+// With the history full, recording the pair in place removes the entry
+// that goes first; putting that very entry back must still work.
 void tst_TableRestore::restoresTheEntryThatRecordingPrunes()
 {
     QDir root(BackupHistory::folder());
     QVERIFY(root.mkpath("."));
-    for (int i = 0; i < BackupHistory::kept; ++i) {
+    // One day's entries: its first stays whatever comes, the next one is the
+    // first to go.
+    for (int i = 0; i <= BackupHistory::kept; ++i) {
         const QString name = QStringLiteral("20200101-0000%1").arg(i, 2, 10, QLatin1Char('0'));
         QVERIFY(root.mkdir(name));
         QVERIFY(writeFile(root.filePath(name) + "/Resultat.FIC", oldData + name.toLatin1()));
         QVERIFY(writeFile(root.filePath(name) + "/Resultat.ndx", oldIndex + name.toLatin1()));
     }
-    const BackupHistory::Entry oldest = BackupHistory::entries().last();
-    QCOMPARE(oldest.name, QStringLiteral("20200101-000000"));
+    const QVector<BackupHistory::Entry> entries = BackupHistory::entries();
+    const BackupHistory::Entry oldest = entries.at(entries.size() - 2);
+    QCOMPARE(oldest.name, QStringLiteral("20200101-000001"));
 
     const TableRestore::Outcome outcome = TableRestore::fromEntry(oldest, resultarc->path());
     QCOMPARE(outcome.failure, TableRestore::Failure::None);
-    QCOMPARE(readFile(file("Resultat.FIC")), oldData + "20200101-000000");
-    QCOMPARE(readFile(file("Resultat.ndx")), oldIndex + "20200101-000000");
+    QCOMPARE(readFile(file("Resultat.FIC")), oldData + "20200101-000001");
+    QCOMPARE(readFile(file("Resultat.ndx")), oldIndex + "20200101-000001");
     QVERIFY(!root.exists(oldest.name));
+    QVERIFY(root.exists("20200101-000000"));
     QCOMPARE(BackupHistory::entries().first().name, outcome.savedEntry);
 }
 

@@ -441,14 +441,15 @@ void tst_UpdateChecks::historyOfTables()
     }
 }
 
-// With 30 entries already there, the next update's entry takes the place of
-// the oldest one; the others stay as they were.
+// With 31 entries already there, made over two days, the next update's
+// entry takes the place of the oldest one but the first of its day: that
+// one stays with the others as they were.
 void tst_UpdateChecks::historyKeepsNewest()
 {
     QVERIFY(QDir(BackupHistory::folder()).removeRecursively());
     const QDateTime first(QDate(2023, 3, 4), QTime(9, 15, 0));
     QStringList oldNames;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 31; ++i) {
         const QString name = first.addSecs(3600 * i).toString("yyyyMMdd-HHmmss");
         const QString path = BackupHistory::folder() + '/' + name;
         QVERIFY(QDir().mkpath(path));
@@ -468,9 +469,9 @@ void tst_UpdateChecks::historyKeepsNewest()
     QCOMPARE(answerer.boxes.last().title, successTitle);
 
     QStringList names = QDir(BackupHistory::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    QCOMPARE(names.size(), 30);
+    QCOMPARE(names.size(), 31);
     const QString newest = names.takeLast();
-    QCOMPARE(names, oldNames.mid(1));
+    QCOMPARE(names, QStringList{oldNames.first()} + oldNames.mid(2));
     QVERIFY(newest > oldNames.last());
     QCOMPARE(readFile(BackupHistory::folder() + '/' + newest + "/Resultat.FIC"), table);
     QCOMPARE(readFile(BackupHistory::folder() + '/' + names.first() + "/Resultat.FIC"),
