@@ -25,12 +25,14 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // The file dialog keeps its own state under the user's configuration
-    // folder: the bench's dialogs keep theirs in a folder of the bench's,
+    // folder, and every score update adds to the history of table copies in
+    // the user's data folder: the bench keeps both in a folder of its own,
     // which its children share.
     std::unique_ptr<QTemporaryDir> configuration;
     if (qEnvironmentVariableIsEmpty("OSTREL_BENCH_CHILD")) {
         configuration = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration->path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(configuration->path() + QStringLiteral("/data")));
         qputenv("OSTREL_BENCH_CHILD", "1");
     }
 
