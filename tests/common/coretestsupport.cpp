@@ -1,5 +1,7 @@
 #include "coretestsupport.h"
 
+#include "backuphistory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -91,15 +93,28 @@ QString helperFolder()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/SQLSelect");
 }
 
+// Windows keeps a program's file in use for a moment after the program has
+// ended, and a folder in use while it is a program's working directory: what
+// an earlier test started may still hold them.
+static bool removedInTime(const std::function<bool()> &remove)
+{
+    return QTest::qWaitFor(remove, 10000);
+}
+
 void removeHelpers()
 {
-    QDir(helperFolder()).removeRecursively();
+    const QString folder = helperFolder();
+    removedInTime([&] { return QDir(folder).removeRecursively() || !QFileInfo::exists(folder); });
 }
 
 static void placeHelper(const QString &source, const QString &name, bool link)
 {
     const QString target = helperFolder() + QLatin1Char('/') + name;
-    QFile::remove(target);
+    removedInTime([&] { return QFile::remove(target) || !QFileInfo::exists(target); });
+#ifdef Q_OS_WIN
+    // A link there is a shortcut (.lnk), which no one can start as a program.
+    link = false;
+#endif
     const bool ok = link ? QFile::link(source, target) : QFile::copy(source, target);
     if (!ok)
         qFatal("Cannot put %s in place", qPrintable(target));
@@ -120,6 +135,17 @@ void installStandInHelpers()
     const QString standIn = QStringLiteral(OSTREL_STANDIN_DIR);
     placeHelper(standIn + QStringLiteral("/SQLSelect.exe"), QStringLiteral("SQLSelect.exe"), true);
     placeHelper(standIn + QStringLiteral("/SQLScript.exe"), QStringLiteral("SQLScript.exe"), true);
+}
+
+bool historyIsTheTestsOwn(const QString &dataHome)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(dataHome)
+    return qEnvironmentVariableIntValue("OSTREL_THROWAWAY_PROFILE") == 1;
+#else
+    const QString home = QDir(dataHome).canonicalPath();
+    return !home.isEmpty() && QDir(BackupHistory::folder()).absolutePath().startsWith(home + QLatin1Char('/'));
+#endif
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

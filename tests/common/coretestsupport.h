@@ -53,6 +53,13 @@ void installFakeHelpers();
 void installStandInHelpers();
 void removeHelpers();
 
+// True when the history of table copies (BackupHistory::folder()) is the
+// test's own, so that it may be emptied: under dataHome, the XDG_DATA_HOME
+// the test set. Windows has no such variable: the history is that of the
+// Windows profile, so there the tests empty it only in a profile made for
+// them (OSTREL_THROWAWAY_PROFILE, which the Wine run sets).
+bool historyIsTheTestsOwn(const QString &dataHome);
+
 // A Result'arc directory inside dir: ffta.exe marker, and optionally
 // FFTA.wdd and the Resultat table files with the given contents.
 void makeResultarcDir(const QString &dir, bool withWdd = true);

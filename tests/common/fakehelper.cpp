@@ -4,7 +4,7 @@
 //                        directory on the first line, then one argument a line
 //   FAKE_HELPER_OUTPUT   bytes to write to the last argument (the output file)
 //   FAKE_HELPER_EXIT     exit code (default 0)
-//   FAKE_HELPER_CRASH    when set, the helper aborts instead of exiting
+//   FAKE_HELPER_CRASH    when set, the helper crashes instead of exiting
 //   FAKE_HELPER_SLEEP_MS time to wait once the record is written
 //   FAKE_HELPER_STDERR   bytes to write to the error output before ending
 #include <chrono>
@@ -12,13 +12,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+// The working directory in the same 8-bit encoding as the arguments: on
+// Windows, the ANSI code page (std::filesystem would give UTF-8 there).
+static std::string workingDirectory()
+{
+#ifdef _WIN32
+    char buffer[MAX_PATH * 2];
+    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    std::string dir(buffer, length < sizeof buffer ? length : 0);
+    for (char &c : dir) {
+        if (c == '\\')
+            c = '/';
+    }
+    return dir;
+#else
+    return std::filesystem::current_path().generic_string();
+#endif
+}
 
 int main(int argc, char *argv[])
 {
     if (const char *record = std::getenv("FAKE_HELPER_RECORD")) {
         std::ofstream out(record, std::ios::binary | std::ios::trunc);
-        out << std::filesystem::current_path().generic_string() << '\n';
+        out << workingDirectory() << '\n';
         for (int i = 1; i < argc; ++i)
             out << argv[i] << '\n';
     }
@@ -38,8 +61,15 @@ int main(int argc, char *argv[])
         std::fflush(stderr);
     }
 
-    if (std::getenv("FAKE_HELPER_CRASH"))
+    if (std::getenv("FAKE_HELPER_CRASH")) {
+#ifdef _WIN32
+        // A crashed Windows program ends with its exception's code as exit
+        // code, which its parent reads as a crash; abort() ends it with an
+        // ordinary exit code 3.
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(EXCEPTION_ACCESS_VIOLATION));
+#endif
         std::abort();
+    }
 
     const char *code = std::getenv("FAKE_HELPER_EXIT");
     return code ? std::atoi(code) : 0;

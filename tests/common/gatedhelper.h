@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QString>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/types.h>
+#endif
 
 // A stand-in helper behind a gate: the helper writes its process id to the
 // started file and waits for the gate file, then runs the stand-in and
@@ -28,6 +32,16 @@ struct GatedHelper
         installStandInHelpers();
         const QString target = helperFolder() + '/' + name;
         QFile::remove(target);
+#ifdef Q_OS_WIN
+        // No shell script runs as a program there: the same gate, compiled.
+        QFile::copy(QStringLiteral(OSTREL_GATEHELPER), target);
+        writeFile(target + ".gate",
+                  QStringList{gatedWhen, started, gate, done,
+                              QStringLiteral(OSTREL_STANDIN_DIR) + '/' + name}
+                      .join('\n')
+                      .toUtf8());
+        return;
+#endif
         const QString script = QStringLiteral(
             "#!/bin/sh\n"
             "case \"$*\" in\n"
@@ -52,7 +66,18 @@ struct GatedHelper
     bool gone() const
     {
         const qint64 pid = readFile(started).trimmed().toLongLong();
+#ifdef Q_OS_WIN
+        if (pid <= 0)
+            return false;
+        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+        if (!process)
+            return true;
+        const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        CloseHandle(process);
+        return ended;
+#else
         return pid > 0 && ::kill(pid_t(pid), 0) != 0;
+#endif
     }
 };
 
