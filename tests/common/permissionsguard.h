@@ -4,6 +4,19 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QString>
+#include <QtTest>
+
+// Windows has no permission bits but the read-only attribute of a file: a
+// file cannot be made unreadable or not executable there, and a folder's
+// read-only attribute does not stop files being made or removed in it. A
+// test row that needs one of those cannot happen on Windows.
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_PERMISSION_BITS() QSKIP("Windows has no permission bit for this")
+#else
+#define SKIP_WITHOUT_PERMISSION_BITS() \
+    do { \
+    } while (false)
+#endif
 
 // Sets the permissions of a file or folder for the guard's lifetime and puts
 // the earlier ones back, also when the test fails half-way, so QTemporaryDir

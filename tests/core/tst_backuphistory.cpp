@@ -33,7 +33,7 @@ void tst_BackupHistory::init()
     // The history lives under XDG_DATA_HOME: never the user's own here.
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QDir(BackupHistory::folder()).removeRecursively();
-    QVERIFY(BackupHistory::folder().startsWith(data.path()));
+    QVERIFY2(historyIsTheTestsOwn(data.path()), qPrintable(BackupHistory::folder()));
     QVERIFY(writeFile(resultarc.path() + "/Resultat.FIC", QByteArray("FIC\0\r\n\x01\xfe", 8)));
     QVERIFY(writeFile(resultarc.path() + "/Resultat.ndx", "index"));
 }

@@ -129,6 +129,7 @@ void tst_ScoreUpdateJob::readResultsFile()
     QVERIFY(writeFile(path, content));
     std::unique_ptr<PermissionsGuard> guard;
     if (!readable) {
+        SKIP_WITHOUT_PERMISSION_BITS();
         guard = std::make_unique<PermissionsGuard>(path, PermissionsGuard::none());
         QVERIFY(guard->isApplied());
     }

@@ -1,6 +1,7 @@
 #include "ostrel.h"
 #include "sqlscript.h"
 
+#include "permissionsguard.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -157,11 +158,13 @@ void tst_SQLScript::cannotStart()
 
     QTemporaryDir root;
     QVERIFY(writeFile(root.path() + "/FFTA.wdd", "description\n"));
-    if (present)
+    if (present) {
+        SKIP_WITHOUT_PERMISSION_BITS();
         QVERIFY(QFile::setPermissions(SQLScript::programPath(),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    else
+    } else {
         removeHelpers();
+    }
 
     SQLScript runner(root.path() + "/FFTA.wdd", root.path() + "/zelkor.sql");
     QSignalSpy finished(&runner, &SQLScript::processFinished);

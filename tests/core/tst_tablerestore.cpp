@@ -139,6 +139,8 @@ void tst_TableRestore::failureLeavesTheTable()
     }
     const QMap<QString, QByteArray> before = folderSnapshot(resultarc->path());
 
+    if (fault == "old data unreadable" || fault == "old index unreadable" || fault == "history unwritable")
+        SKIP_WITHOUT_PERMISSION_BITS();
     QScopedPointer<PermissionsGuard> guard;
     if (fault == "old data unreadable")
         guard.reset(new PermissionsGuard(file("Resultat-old.FIC"), PermissionsGuard::none()));

@@ -1,6 +1,7 @@
 #include "ostrel.h"
 #include "wdrequest.h"
 
+#include "permissionsguard.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -213,6 +214,7 @@ void tst_WDRequest::staleOutputIsRemoved()
 // the helper is not started and the run has failed at once.
 void tst_WDRequest::staleOutputThatCannotBeRemoved()
 {
+    SKIP_WITHOUT_PERMISSION_BITS();
     Fixture f;
     CurrentDirGuard cwd(f.work);
     QVERIFY(writeFile(f.output, "9;stale;row;left\n"));

@@ -210,8 +210,7 @@ void tst_UpdateChecks::initTestCase()
     // The history of table copies goes to the test's own data folder.
     const QString dataHome = QDir(qEnvironmentVariable("XDG_DATA_HOME")).canonicalPath();
     QVERIFY(!dataHome.isEmpty());
-    QVERIFY2(QDir(BackupHistory::folder()).absolutePath().startsWith(dataHome + '/'),
-             qPrintable(BackupHistory::folder()));
+    QVERIFY2(historyIsTheTestsOwn(dataHome), qPrintable(BackupHistory::folder()));
 }
 
 void tst_UpdateChecks::init()

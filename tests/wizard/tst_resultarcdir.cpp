@@ -1,6 +1,7 @@
 #include "ostrel.h"
 
 #include "modalanswerer.h"
+#include "permissionsguard.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -82,8 +83,10 @@ void tst_ResultarcDir::check()
     QDir().mkpath(install);
     if (layout != NoInstallation)
         makeResultarcDir(install, layout == WithWdd);
-    if (layout == ReadOnlyWithoutWdd)
+    if (layout == ReadOnlyWithoutWdd) {
+        SKIP_WITHOUT_PERMISSION_BITS();
         QFile::setPermissions(install, QFile::ReadOwner | QFile::ExeOwner);
+    }
 
     typed.replace("@", install);
     for (QString &box : boxes)
