@@ -47,7 +47,9 @@ bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 bool createTable(const QString &path, const TableDef &table, const QVector<QVariantMap> &rows, QString *error)
 {
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    // SQLite takes file names in UTF-8 everywhere, not in the file system's
+    // 8-bit encoding (the ANSI code page on Windows).
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
     auto fail = [&](const QString &what) {
         *error = QStringLiteral("%1 : %2 (%3)").arg(path, what, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
