@@ -11,6 +11,10 @@
 
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 QMap<QString, ChildScenario> &scenarios()
@@ -135,6 +139,15 @@ void installStandInHelpers()
     const QString standIn = QStringLiteral(OSTREL_STANDIN_DIR);
     placeHelper(standIn + QStringLiteral("/SQLSelect.exe"), QStringLiteral("SQLSelect.exe"), true);
     placeHelper(standIn + QStringLiteral("/SQLScript.exe"), QStringLiteral("SQLScript.exe"), true);
+}
+
+void putEnvironment(const char *name, const QByteArray &value)
+{
+    qputenv(name, value);
+#ifdef Q_OS_WIN
+    if (value.isEmpty())
+        SetEnvironmentVariableW(reinterpret_cast<const wchar_t *>(QString::fromLatin1(name).utf16()), L"");
+#endif
 }
 
 bool historyIsTheTestsOwn(const QString &dataHome)

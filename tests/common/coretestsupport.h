@@ -64,6 +64,11 @@ bool historyIsTheTestsOwn(const QString &dataHome);
 // FFTA.wdd and the Resultat table files with the given contents.
 void makeResultarcDir(const QString &dir, bool withWdd = true);
 
+// Sets an environment variable that the programs started from here inherit,
+// also to an empty value (Windows' C runtime would remove the variable
+// instead, and a fake helper told to write nothing would write no file).
+void putEnvironment(const char *name, const QByteArray &value);
+
 // Writes a file whole; fails the test on error.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);

@@ -156,7 +156,7 @@ void tst_WDRequest::helperEnd()
     if (crash)
         qputenv("FAKE_HELPER_CRASH", "1");
     if (!output.isNull())
-        qputenv("FAKE_HELPER_OUTPUT", output);
+        putEnvironment("FAKE_HELPER_OUTPUT", output);
 
     WDRequest runner(f.wdd);
     QSignalSpy spy(&runner, &WDRequest::wdRequestResult);
@@ -265,7 +265,7 @@ void tst_WDRequest::outputLines()
 
     Fixture f;
     CurrentDirGuard cwd(f.work);
-    qputenv("FAKE_HELPER_OUTPUT", output);
+    putEnvironment("FAKE_HELPER_OUTPUT", output);
     WDRequest runner(f.wdd);
     QSignalSpy spy(&runner, &WDRequest::wdRequestResult);
     runner.request("SELECT 1");

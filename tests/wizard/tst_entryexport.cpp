@@ -599,7 +599,7 @@ void tst_EntryExport::failures()
     if (output.isNull())
         qunsetenv("FAKE_HELPER_OUTPUT");
     else
-        qputenv("FAKE_HELPER_OUTPUT", output);
+        putEnvironment("FAKE_HELPER_OUTPUT", output);
 
     suite(dialog)->click();
     QTRY_COMPARE(answerer.boxSummaries(), QStringList{box});
@@ -781,7 +781,7 @@ void tst_EntryExport::embeddedRowsGoToHost()
     QVERIFY(reachPage1(dialog, false, f.install));
     QVERIFY(reachPage2(dialog));
     competitionList(dialog)->setCurrentRow(2);
-    qputenv("FAKE_HELPER_OUTPUT", output);
+    putEnvironment("FAKE_HELPER_OUTPUT", output);
     suite(dialog)->click();
 
     QTRY_VERIFY(!dialog.isVisible());
