@@ -8,8 +8,10 @@
 #             <prefix>/lib/ostrel/resultarc-demo
 #             <prefix>/bin/ostrel, ostrel-cli, resultarc-demo  (relative links)
 #             <prefix>/share/applications/ostrel.desktop, icon, README
-#   Windows   <prefix>/ostrel.exe, ostrel-cli.exe, the Qt DLLs and plugins (windeployqt)
-#             <prefix>/translations/qt_fr.qm, Qt's French texts (windeployqt)
+#   Windows   <prefix>/ostrel.exe, ostrel-cli.exe, the Qt DLLs and plugins (windeployqt,
+#             or named below for MinGW)
+#             <prefix>/translations/qt_fr.qm, Qt's French texts (windeployqt;
+#             qtbase_fr.qm with MinGW)
 #             <prefix>/SQLSelect/SQLSelect.exe, SQLScript.exe
 #
 # On Linux the helpers are the stand-in Result'arc of resultarc/ (SQLite),
@@ -101,7 +103,36 @@ if(BUILD_TESTING AND UNIX AND NOT APPLE AND _ostrel_helper_programs AND TARGET r
         ENVIRONMENT "CMAKE_COMMAND=${CMAKE_COMMAND}")
 endif()
 
-if(WIN32)
+if(WIN32 AND MINGW)
+    # A MinGW build (scripts/windows.sh cross-compiles one) has no
+    # windeployqt: the folder gets the Qt DLLs the programs link, the Windows
+    # platform plugin, the native style, MinGW's runtime and Qt's French
+    # texts, named here.
+    foreach(module Core Gui Widgets)
+        install(FILES "$<TARGET_FILE:Qt5::${module}>" DESTINATION "${OSTREL_INSTALL_PROGRAM_DIR}")
+    endforeach()
+    install(FILES "$<TARGET_FILE:Qt5::QWindowsIntegrationPlugin>"
+            DESTINATION "${OSTREL_INSTALL_PROGRAM_DIR}/platforms")
+    install(FILES "$<TARGET_FILE:Qt5::QWindowsVistaStylePlugin>"
+            DESTINATION "${OSTREL_INSTALL_PROGRAM_DIR}/styles")
+    foreach(runtime libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+        execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=${runtime}
+                        OUTPUT_VARIABLE _ostrel_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT IS_ABSOLUTE "${_ostrel_runtime}" OR NOT EXISTS "${_ostrel_runtime}")
+            message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${runtime} is")
+        endif()
+        install(FILES "${_ostrel_runtime}" DESTINATION "${OSTREL_INSTALL_PROGRAM_DIR}")
+    endforeach()
+    # Qt's texts for the file and folder dialogs (Debian: qttranslations5-l10n);
+    # the program looks in translations/ beside itself first.
+    set(OSTREL_QT_TRANSLATIONS_DIR "/usr/share/qt5/translations" CACHE PATH
+        "Folder holding Qt's French texts, qtbase_fr.qm, for the Windows folder")
+    if(NOT EXISTS "${OSTREL_QT_TRANSLATIONS_DIR}/qtbase_fr.qm")
+        message(FATAL_ERROR "No qtbase_fr.qm in OSTREL_QT_TRANSLATIONS_DIR (${OSTREL_QT_TRANSLATIONS_DIR})")
+    endif()
+    install(FILES "${OSTREL_QT_TRANSLATIONS_DIR}/qtbase_fr.qm"
+            DESTINATION "${OSTREL_INSTALL_PROGRAM_DIR}/translations")
+elseif(WIN32)
     # The MSVC runtime beside the program, so the folder runs on a machine
     # without the redistributable installed.
     set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION "${OSTREL_INSTALL_PROGRAM_DIR}")
