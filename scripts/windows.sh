@@ -1,0 +1,320 @@
+#!/bin/bash
+# The Windows leg: builds Ostrel for 64-bit Windows on this Debian machine,
+# runs every test under Wine, makes the zip and checks it as a volunteer
+# would use it.
+#
+#   bash scripts/windows.sh
+#
+# 1. Installs what is missing (Debian packages: MinGW-w64, Wine, Xvfb...).
+# 2. Qt 5.15.8 for Windows, in the folder OSTREL_QT_MINGW (by default
+#    ~/.cache/ostrel/qt-5.15.8-mingw64): used when there; otherwise unpacked
+#    from the prebuilt archive ../shared/toolchains/qt-5.15.8-mingw64.tar.xz
+#    beside the clone when present (its sha256 checked); otherwise built from
+#    Debian's qtbase-opensource-src (about 31 minutes on 2 cores).
+# 3. SQLite for the stand-in Result'arc helpers, from Debian's sqlite3 source
+#    (its amalgamation), built once into ~/.cache/ostrel/sqlite3-mingw64.
+# 4. Cross-builds build-windows/ (cmake/mingw-w64-x86_64.cmake), warnings as
+#    errors.
+# 5. ctest under Wine: a Wine prefix made for the run, a French locale (Wine's
+#    ANSI code page is then 1252, as on a French Windows), no display
+#    (QT_QPA_PLATFORM=offscreen). The fuzz targets stay on Linux.
+# 6. build-windows/Ostrel-<version>-win64.zip, then, in another fresh prefix:
+#    unzipped into an empty folder, ostrel-cli.exe --help, ostrel-cli.exe
+#    competitions on a demo installation made by the Windows resultarc-demo.exe,
+#    and ostrel.exe on a virtual display (Xvfb), whose first page is kept as
+#    docs/windows.png.
+#
+# Exits non-zero on any failure. The Debian source packages are fetched with
+# deb-src entries made from this machine's own apt lists, kept in the cache
+# folder; the machine's apt configuration is not changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-windows
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/ostrel
+qt=${OSTREL_QT_MINGW:-$cache/qt-5.15.8-mingw64}
+sqlite=$cache/sqlite3-mingw64
+prebuilt=$root/../shared/toolchains/qt-5.15.8-mingw64.tar.xz
+triplet=x86_64-w64-mingw32
+jobs=$(nproc)
+
+started=$SECONDS
+step_started=$SECONDS
+step() {
+    echo "== $* (at $((SECONDS - started)) s)"
+    step_started=$SECONDS
+}
+step_done() {
+    echo "   done in $((SECONDS - step_started)) s"
+}
+
+# ---- 1. Packages -------------------------------------------------------------
+step "Debian packages"
+packages=(cmake make g++ pkg-config qtbase5-dev-tools qttranslations5-l10n ccache
+          g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils imagemagick
+          locales dpkg-dev tcl unzip)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    if ! apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+        apt-get update -q
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+fi
+# Qt needs MinGW's posix thread model; the unsuffixed names must not lead to
+# the win32 one.
+if ! readlink -f "$(command -v $triplet-g++)" | grep -q posix; then
+    echo "$triplet-g++ is not the posix thread model: update-alternatives --set $triplet-g++ /usr/bin/$triplet-g++-posix" >&2
+    exit 1
+fi
+step_done
+
+# apt-get with deb-src entries for the same archives and suites as the
+# machine's own lists, in a private state folder.
+apt_sources() {
+    local dir=$cache/apt
+    mkdir -p "$dir/sources.list.d" "$dir/lists/partial" "$dir/cache/archives/partial"
+    rm -f "$dir/sources.list.d/"*
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        sed 's/^Types:.*/Types: deb-src/' "$f" > "$dir/sources.list.d/$(basename "$f")"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" > "$dir/sources.list.d/$(basename "$f")"
+    done
+    local options=(-q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$dir/sources.list.d"
+                   -o Dir::State::Lists="$dir/lists" -o Dir::Cache="$dir/cache")
+    [ "$(id -u)" = 0 ] && options+=(-o APT::Sandbox::User=root)
+    if [ -z "$(find "$dir/lists" -name '*Sources*' -mmin -1440 2>/dev/null | head -1)" ]; then
+        apt-get "${options[@]}" update >/dev/null
+    fi
+    apt-get "${options[@]}" "$@"
+}
+
+# ---- 2. Qt for Windows -------------------------------------------------------
+step "Qt for Windows in $qt"
+if [ -f "$qt/lib/cmake/Qt5/Qt5Config.cmake" ]; then
+    echo "cached"
+elif [ -f "$prebuilt" ]; then
+    echo "unpacking $prebuilt"
+    (cd "$(dirname "$prebuilt")" && sha256sum --quiet -c "$(basename "$prebuilt").sha256")
+    rm -rf "$qt.partial"
+    mkdir -p "$qt.partial"
+    tar xJf "$prebuilt" --strip-components=1 -C "$qt.partial"
+    rm -rf "$qt"
+    mv "$qt.partial" "$qt"
+else
+    echo "building from Debian's qtbase-opensource-src (about 31 minutes on 2 cores)"
+    src=$cache/src
+    mkdir -p "$src"
+    (cd "$src" && apt_sources source qtbase-opensource-src)
+    qt_source=$(find "$src" -maxdepth 1 -type d -name 'qtbase-opensource-src-5.15*' | sort | tail -1)
+    [ -n "$qt_source" ] || { echo "apt-get source qtbase-opensource-src gave no folder" >&2; exit 1; }
+    rm -rf "$src/qt-build" "$qt"
+    mkdir -p "$src/qt-build"
+    # wintab.h is not in Debian's source: no tablet events.
+    (cd "$src/qt-build" \
+        && "$qt_source/configure" -xplatform win32-g++ -device-option CROSS_COMPILE=$triplet- \
+            -platform linux-g++ -prefix "$qt" -opensource -confirm-license \
+            -release -shared -nomake examples -nomake tests -no-opengl -no-dbus -no-icu \
+            -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz \
+            -no-sql-odbc -no-sql-psql -no-sql-mysql -no-sql-sqlite -no-feature-tabletevent \
+        && make -j"$jobs" && make install)
+    rm -rf "$src/qt-build"
+fi
+# Qt's French texts, as a Qt kit has them in its translations folder (the
+# program looks there after translations/ beside itself).
+mkdir -p "$qt/translations"
+cp /usr/share/qt5/translations/qtbase_fr.qm "$qt/translations/"
+for needed in bin/Qt5Core.dll bin/Qt5Widgets.dll bin/Qt5Test.dll plugins/platforms/qwindows.dll \
+              plugins/platforms/qoffscreen.dll plugins/styles/qwindowsvistastyle.dll; do
+    [ -f "$qt/$needed" ] || { echo "$qt has no $needed" >&2; exit 1; }
+done
+step_done
+
+# ---- 3. SQLite for the stand-in helpers ---------------------------------------
+step "SQLite for Windows in $sqlite"
+if [ -f "$sqlite/lib/libsqlite3.a" ] && [ -f "$sqlite/include/sqlite3.h" ]; then
+    echo "cached"
+else
+    src=$cache/src
+    mkdir -p "$src"
+    (cd "$src" && apt_sources source sqlite3)
+    sqlite_source=$(find "$src" -maxdepth 1 -type d -name 'sqlite3-3*' | sort | tail -1)
+    [ -n "$sqlite_source" ] || { echo "apt-get source sqlite3 gave no folder" >&2; exit 1; }
+    # The amalgamation (one sqlite3.c) is made from the source tree by its
+    # own build (tclsh), then compiled with MinGW.
+    rm -rf "$src/sqlite-build" "$sqlite"
+    mkdir -p "$src/sqlite-build" "$sqlite/include" "$sqlite/lib"
+    (cd "$src/sqlite-build" \
+        && "$sqlite_source/configure" --disable-tcl >/dev/null \
+        && make sqlite3.c sqlite3.h >/dev/null \
+        && $triplet-gcc-posix -O2 -c sqlite3.c -o sqlite3.o \
+        && $triplet-ar rcs "$sqlite/lib/libsqlite3.a" sqlite3.o \
+        && cp sqlite3.h "$sqlite/include/")
+    rm -rf "$src/sqlite-build"
+fi
+step_done
+
+# ---- 4. Cross-build -------------------------------------------------------------
+step "Cross-build into $build"
+if command -v ccache >/dev/null; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+fi
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt;$sqlite" \
+    -DBUILD_TESTING=ON -DOSTREL_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$build" --parallel "$jobs"
+step_done
+
+# ---- Wine ------------------------------------------------------------------------
+# A French locale of its own (LOCPATH), so that Wine takes French settings and
+# the ANSI code page 1252 without the machine's locales being touched.
+locales=$cache/locale
+if ! LOCPATH=$locales LC_ALL=fr_FR.UTF-8 locale charmap 2>/dev/null | grep -q UTF-8; then
+    mkdir -p "$locales"
+    localedef -i fr_FR -c -f UTF-8 "$locales/fr_FR.UTF-8" || true
+fi
+export LOCPATH=$locales
+# (This shell itself keeps its own locale: it read it before LOCPATH.)
+{ export LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8; } 2>/dev/null
+export WINEDEBUG=-all
+# No Mono nor Gecko: nothing here needs them, and wineboot would ask for them.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+wine_prefixes=()
+xvfb_pid=
+cleanup() {
+    local prefix
+    for prefix in ${wine_prefixes[@]+"${wine_prefixes[@]}"}; do
+        WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    done
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# new_prefix DIR: an empty Wine prefix, its server kept running until the end.
+new_prefix() {
+    rm -rf "$1"
+    mkdir -p "$(dirname "$1")"
+    wine_prefixes+=("$1")
+    WINEPREFIX=$1 wineboot --init >/dev/null 2>&1
+    WINEPREFIX=$1 wineserver -w
+    # The server opens the files for the programs: it too runs without root's
+    # override, so that a read-only file is one for them (as the tests' own
+    # launcher does on Linux). It stays up for the whole run, so that each
+    # program started does not start Wine anew.
+    WINEPREFIX=$1 sh "$root/tests/common/without-override.sh" wineserver -p
+    # Wine's own services start with the first program and stay with the
+    # server: started here, they hold no test's output open (ctest and a
+    # pipe would wait for them to end).
+    WINEPREFIX=$1 sh "$root/tests/common/without-override.sh" wine cmd /c exit </dev/null >/dev/null 2>&1
+    # The French locale reached Wine: French settings, ANSI code page 1252.
+    local acp locale
+    acp=$(WINEPREFIX=$1 wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null \
+          | tr -d '\r' | awk '$1 == "ACP" { print $3 }')
+    locale=$(WINEPREFIX=$1 wine reg query 'HKCU\Control Panel\International' /v LocaleName 2>/dev/null \
+             | tr -d '\r' | awk '$1 == "LocaleName" { print $3 }')
+    if [ "$acp" != 1252 ] || [ "$locale" != fr-FR ]; then
+        echo "Wine's locale is '$locale' with ANSI code page '$acp', not fr-FR with 1252" >&2
+        exit 1
+    fi
+}
+
+# ---- 5. Tests under Wine ------------------------------------------------------------
+step "Tests under Wine"
+export WINEPREFIX=$build/wine/tests
+new_prefix "$WINEPREFIX"
+(cd "$build" && ctest --output-on-failure --parallel "$jobs")
+step_done
+
+# ---- 6. The package ---------------------------------------------------------------------
+step "Package"
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+name=Ostrel-$version-win64
+rm -f "$build/$name.zip"
+(cd "$build" && cpack -G ZIP >/dev/null)
+[ -f "$build/$name.zip" ] || { echo "cpack made no $build/$name.zip" >&2; exit 1; }
+listing=$(unzip -Z1 "$build/$name.zip")
+for needed in ostrel.exe ostrel-cli.exe Qt5Core.dll Qt5Gui.dll Qt5Widgets.dll platforms/qwindows.dll \
+              styles/qwindowsvistastyle.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll \
+              translations/qtbase_fr.qm SQLSelect/LISEZMOI.txt; do
+    grep -qx "$name/$needed" <<<"$listing" || { echo "$name.zip has no $name/$needed" >&2; exit 1; }
+done
+if grep -v "^$name/" <<<"$listing" | grep -q .; then
+    echo "$name.zip holds more than the folder $name" >&2
+    exit 1
+fi
+# ostrel.exe is a windowed program, ostrel-cli.exe a console one.
+$triplet-objdump -p "$build/ostrel.exe" | grep -q 'Subsystem.*(Windows GUI)' \
+    || { echo "ostrel.exe is not a windowed program" >&2; exit 1; }
+$triplet-objdump -p "$build/ostrel-cli.exe" | grep -q 'Subsystem.*(Windows CUI)' \
+    || { echo "ostrel-cli.exe is not a console program" >&2; exit 1; }
+step_done
+
+step "The zip as a volunteer uses it"
+export WINEPREFIX=$build/wine/package
+new_prefix "$WINEPREFIX"
+# An empty folder whose name has a blank, an accent and a quote.
+desk="$WINEPREFIX/drive_c/Tir à l'arc"
+mkdir -p "$desk"
+unzip -q "$build/$name.zip" -d "$desk"
+program=$desk/$name
+desk_windows="C:\\Tir à l'arc"
+
+# Without WINEPATH: the folder must hold every DLL it needs.
+help=$(cd "$desk" && env -u WINEPATH wine "$program/ostrel-cli.exe" --help | tr -d '\r')
+grep -q "competitions" <<<"$help" && grep -q "restore" <<<"$help" \
+    || { echo "ostrel-cli.exe --help printed:"; echo "$help"; exit 1; } >&2
+
+# The stand-in helpers go into SQLSelect/ with what they need, as a club puts
+# Result'arc's own there, and the Windows resultarc-demo.exe lays out a demo
+# installation.
+cp "$build/SQLSelect/SQLSelect.exe" "$build/SQLSelect/SQLScript.exe" "$program/SQLSelect/"
+cp "$program/Qt5Core.dll" "$program/libgcc_s_seh-1.dll" "$program/libstdc++-6.dll" \
+   "$program/libwinpthread-1.dll" "$program/SQLSelect/"
+cp "$build/resultarc-demo.exe" "$program/SQLSelect/"
+(cd "$desk" && wine "$program/SQLSelect/resultarc-demo.exe" "$desk_windows\\resultarc" >/dev/null)
+rm "$program/SQLSelect/resultarc-demo.exe"
+[ -f "$desk/resultarc/ffta.exe" ] || { echo "resultarc-demo.exe made no installation" >&2; exit 1; }
+competitions=$(cd "$desk" && wine "$program/ostrel-cli.exe" competitions --resultarc "$desk_windows\\resultarc" \
+               | tr -d '\r')
+expected=$'1\tConcours salle de Montluçon Montluçon 2025-12-06
+2\tConcours salle de Vichy Vichy 2026-01-17
+3\tChampionnat départemental salle de l\'Allier Moulins 2026-02-07'
+if [ "$competitions" != "$expected" ]; then
+    echo "ostrel-cli.exe competitions printed:" >&2
+    printf '%s\n' "$competitions" | od -c | head -20 >&2
+    exit 1
+fi
+
+# ostrel.exe on a virtual display: its first page, in French.
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.2; done
+(cd "$desk" && exec env -u WINEPATH wine "$program/ostrel.exe") >/dev/null 2>&1 &
+window=
+for _ in $(seq 150); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Ostrel"/ && $0 !~ /has no name/ { print $1; exit }')
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "ostrel.exe showed no window named Ostrel" >&2; exit 1; }
+sleep 2 # let the first page paint
+import -window "$window" "$build/windows.png"
+colours=$(convert "$build/windows.png" -format '%k' info:)
+[ "$colours" -gt 16 ] || { echo "the screenshot of ostrel.exe is blank ($colours colours)" >&2; exit 1; }
+cp "$build/windows.png" "$root/docs/windows.png"
+WINEPREFIX=$WINEPREFIX wineserver -k
+step_done
+
+echo "Windows leg passed in $((SECONDS - started)) s: $build/$name.zip"
