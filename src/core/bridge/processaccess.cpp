@@ -11,6 +11,7 @@
 ProcessAccess::ProcessAccess(QObject *parent)
     : ResultarcAccess(parent)
 {
+    qRegisterMetaType<QProcess::ProcessError>();
 }
 
 ProcessAccess::~ProcessAccess()
@@ -50,15 +51,20 @@ void ProcessAccess::query(const QString &directory, const QString &sql)
         given.helper.timedOut = runner->hasTimedOut();
         answer(given);
     });
-    connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
+    // Queued: on Windows a helper that cannot start is told from inside
+    // QProcess::start(), and whatever the answer sets off (a box and its
+    // event loop, the runner's deletion) must not run under it. Elsewhere it
+    // is told later from the event loop anyway.
+    const QPointer<WDRequest> guard(runner);
+    connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner, guard](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart || !guard || runningQuery != runner)
             return;
         runner->deleteLater();
         qCDebug(lcBridge) << "Cannot start" << WDRequest::programPath();
         Answer given;
         given.status = Answer::Status::NotStarted;
         answer(given);
-    });
+    }, Qt::QueuedConnection);
     runner->request(sql);
     if (runningQuery == runner && runner->helper().state() == QProcess::NotRunning && !runner->hasFailed()
         && runner->helper().error() != QProcess::FailedToStart) {
@@ -88,13 +94,15 @@ void ProcessAccess::applyScript(const QString &directory, const QString &scriptP
                 end.errorLine = runner->lastErrorLine();
                 emit scriptEnded(end);
             });
-    connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
+    // Queued, as for a query.
+    const QPointer<SQLScript> guard(runner);
+    connect(&runner->helper(), &QProcess::errorOccurred, this, [this, runner, guard](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart || !guard)
             return;
         runner->deleteLater();
         qCDebug(lcBridge) << "Cannot start" << SQLScript::programPath();
         emit scriptEnded(HelperEnd());
-    });
+    }, Qt::QueuedConnection);
     runner->run();
     if (runningScript == runner && runner->helper().state() == QProcess::NotRunning
         && runner->helper().error() != QProcess::FailedToStart) {
