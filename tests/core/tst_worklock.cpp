@@ -27,6 +27,17 @@ bool writeLockFile(const QString &path, const QByteArray &content)
 
 // What a test lays in the folder before the lock is asked for. The live
 // holder is this process; pid 99999999 runs nowhere.
+// The name QLockFile writes for this computer: the host name, or on Windows
+// the computer name.
+QString lockFileComputerName()
+{
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("COMPUTERNAME");
+#else
+    return QSysInfo::machineHostName();
+#endif
+}
+
 enum class Fixture { None, LiveHere, DeadHere, OtherHost, Unreadable, ReadOnlyFolder, FullDisk };
 
 } // namespace
@@ -65,7 +76,7 @@ void tst_WorkLock::init()
 
 void tst_WorkLock::lay(Fixture fixture, const QString &path)
 {
-    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    const QByteArray here = lockFileComputerName().toUtf8();
     switch (fixture) {
     case Fixture::LiveHere:
         held.reset(new QLockFile(path));
@@ -115,7 +126,7 @@ void tst_WorkLock::lock_data()
     QTest::addColumn<QString>("host");   // of the holder told
     QTest::addColumn<QString>("reason"); // the system's words, in part
 
-    const QString here = QSysInfo::machineHostName();
+    const QString here = lockFileComputerName();
     QTest::newRow("free") << Fixture::None << WorkLock::Result::Taken << "" << "";
     QTest::newRow("left by a copy that died here") << Fixture::DeadHere << WorkLock::Result::Taken << "" << "";
     QTest::newRow("held by a running copy here") << Fixture::LiveHere << WorkLock::Result::Busy << here << "";
@@ -186,9 +197,9 @@ void tst_WorkLock::removeAbandoned_data()
         << Fixture::OtherHost << WorkLock::Removal::Removed << "POSTE-GREFFE-2";
     QTest::newRow("unreadable") << Fixture::Unreadable << WorkLock::Removal::Removed << "";
     QTest::newRow("a dead copy's here")
-        << Fixture::DeadHere << WorkLock::Removal::Removed << QSysInfo::machineHostName();
+        << Fixture::DeadHere << WorkLock::Removal::Removed << lockFileComputerName();
     QTest::newRow("a running copy's here")
-        << Fixture::LiveHere << WorkLock::Removal::HeldHere << QSysInfo::machineHostName();
+        << Fixture::LiveHere << WorkLock::Removal::HeldHere << lockFileComputerName();
 }
 
 void tst_WorkLock::removeAbandoned()

@@ -19,10 +19,17 @@ WorkLock::Holder readHolder(const QLockFile &file, const QString &path)
     return holder;
 }
 
-// QLockFile writes this computer's name in its files.
+// QLockFile writes this computer's name in its files: its host name, but on
+// Windows its computer name (COMPUTERNAME), which is cut at 15 characters
+// and may differ from the host name beyond its case.
 bool isThisComputer(const QString &host)
 {
-    return host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+#ifdef Q_OS_WIN
+    const QString here = qEnvironmentVariable("COMPUTERNAME");
+#else
+    const QString here = QSysInfo::machineHostName();
+#endif
+    return !here.isEmpty() && host.compare(here, Qt::CaseInsensitive) == 0;
 }
 
 // The system's words for what keeps a file from being made in the folder:
