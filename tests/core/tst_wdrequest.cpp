@@ -150,7 +150,9 @@ void tst_WDRequest::helperEnd()
     QCOMPARE(limit, 120000);
     if (overTime) {
         qputenv("FAKE_HELPER_SLEEP_MS", "30000");
-        WDRequest::setTimeLimit(200);
+        // Long enough for the helper to start (slow under Wine), far
+        // shorter than its sleep.
+        WDRequest::setTimeLimit(3000);
     }
     qputenv("FAKE_HELPER_EXIT", exitCode);
     if (crash)

@@ -815,12 +815,15 @@ void tst_DeskFaults::queryHelperNeverEnds()
         QVERIFY(reachShootPage(dialog, demo.resultarc, 1));
     else
         child<QLineEdit>(dialog, "lineEditFFTA")->setText(demo.resultarc);
-    WDRequest::setTimeLimit(300);
+    // Long enough for the helper to start (slow under Wine), far shorter
+    // than its gate's two minutes.
+    const int limit = 3000;
+    WDRequest::setTimeLimit(limit);
     QElapsedTimer clock;
     clock.start();
     suite(dialog)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.boxes.isEmpty(), helperTimeout);
-    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= limit, qPrintable(QString::number(clock.elapsed())));
 
     QCOMPARE(summaries(recorder.boxes), QStringList{box});
     QVERIFY(QFile::exists(helper.started));
