@@ -823,7 +823,8 @@ void tst_DeskFaults::queryHelperNeverEnds()
     clock.start();
     suite(dialog)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.boxes.isEmpty(), helperTimeout);
-    QVERIFY2(clock.elapsed() >= limit, qPrintable(QString::number(clock.elapsed())));
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= limit * 95 / 100, qPrintable(QString::number(clock.elapsed())));
 
     QCOMPARE(summaries(recorder.boxes), QStringList{box});
     QVERIFY(QFile::exists(helper.started));
