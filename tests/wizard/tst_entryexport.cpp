@@ -2,6 +2,7 @@
 
 #include "expectedsql.h"
 #include "modalanswerer.h"
+#include "permissionsguard.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -581,6 +582,8 @@ void tst_EntryExport::failures()
         answerer.cancelFileDialog();
         break;
     case ExportFolderReadOnly:
+        // A folder's read-only attribute lets files be made in it on Windows.
+        SKIP_WITHOUT_PERMISSION_BITS();
         QVERIFY(QFile::setPermissions(f.exportDir, QFile::ReadOwner | QFile::ExeOwner));
         answerer.answerFileDialog(exportPath);
         break;
