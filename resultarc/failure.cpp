@@ -20,7 +20,9 @@ void keepRunningWithoutCaller()
 
 int report(const char *tool, const Failure &failure)
 {
-    const QByteArray line = QByteArray(tool) + " : " + failure.message.toUtf8() + '\n';
+    // In the system's 8-bit encoding, as a Windows program writes to a pipe
+    // (the ANSI code page there, UTF-8 on Linux).
+    const QByteArray line = QByteArray(tool) + " : " + failure.message.toLocal8Bit() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
     return failure.code;

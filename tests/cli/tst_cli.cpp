@@ -33,6 +33,7 @@ struct CliRun
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
+    QByteArray outBytes; // standard output as written, before any decoding
 };
 
 CliRun runCli(const QStringList &arguments, const QString &workingDirectory,
@@ -50,6 +51,14 @@ CliRun runCli(const QStringList &arguments, const QString &workingDirectory,
     run.exitCode = cli.exitCode();
     run.out = cli.readAllStandardOutput();
     run.err = cli.readAllStandardError();
+    run.outBytes = run.out;
+#ifdef Q_OS_WIN
+    // Into a pipe, as into a file, a Windows program writes text in the ANSI
+    // code page with CR LF line ends (only a console gets UTF-8): compared
+    // here as the in-process runs give it.
+    for (QByteArray *text : {&run.out, &run.err})
+        *text = QString::fromLocal8Bit(*text).replace(QLatin1String("\r\n"), QLatin1String("\n")).toUtf8();
+#endif
     return run;
 }
 
@@ -73,6 +82,7 @@ CliRun runInProcess(const QStringList &arguments, const QString &workingDirector
     }
     out.flush();
     err.flush();
+    run.outBytes = run.out;
     run.finished = true;
     return run;
 }
@@ -341,7 +351,7 @@ void tst_Cli::exportsAsTheDialog()
                work);
     QCOMPARE(run.exitCode, 0);
     if (written.isEmpty()) {
-        QCOMPARE(run.out, expected);
+        QCOMPARE(run.outBytes, expected);
         QCOMPARE(QString::fromUtf8(run.err), QString("%1 archers écrits sur la sortie standard\n").arg(archers));
     } else {
         QCOMPARE(readFile(work + '/' + written), expected);
@@ -528,6 +538,7 @@ void tst_Cli::update()
         QVERIFY(QFile::remove(demo->file("Resultat.FIC")));
         QVERIFY(QFile::remove(demo->file("Resultat.ndx")));
     } else if (fault == "working folder read-only") {
+        SKIP_WITHOUT_PERMISSION_BITS();
         guard.reset(new PermissionsGuard(work, PermissionsGuard::readOnlyFolder()));
         QVERIFY(guard->isApplied());
     }
@@ -597,6 +608,7 @@ void tst_Cli::folderUnavailable()
     if (fault.endsWith("held")) {
         QVERIFY(held.tryLock(0));
     } else {
+        SKIP_WITHOUT_PERMISSION_BITS();
         guard.reset(new PermissionsGuard(work, PermissionsGuard::readOnlyFolder()));
         QVERIFY(guard->isApplied());
     }
@@ -685,6 +697,7 @@ void tst_Cli::restoreRefusals()
         // A table other than the one in place, so that a restore shows.
         QVERIFY(writeFile(path + "/Resultat.FIC", "another table"));
         if (setUp == "index unreadable") {
+            SKIP_WITHOUT_PERMISSION_BITS();
             guard.reset(new PermissionsGuard(path + "/Resultat.ndx", PermissionsGuard::none()));
             QVERIFY(guard->isApplied());
         }
@@ -789,7 +802,9 @@ void tst_Cli::locksTellTheTruth_data()
     QTest::addColumn<int>("unlockExit"); // -1: unlock is not run
 
     QTest::newRow("working folder is the Result'arc folder") << "same folder" << 0 << -1;
+#ifdef Q_OS_UNIX
     QTest::newRow("working folder full") << "full" << 5 << -1;
+#endif
     QTest::newRow("lock left by another computer") << "another computer" << 6 << 0;
     QTest::newRow("lock of a running copy here") << "running here" << 6 << 6;
 }

@@ -289,7 +289,8 @@ void tst_Resultarc::demoRefusesExistingDatabase()
     tool.start(QStringLiteral(OSTREL_DEMO_TOOL), {demo});
     QVERIFY(tool.waitForFinished(60000));
     QVERIFY(tool.exitCode() > 0);
-    QVERIFY(tool.readAllStandardError().contains("contient déjà une base"));
+    // Told in the system's 8-bit encoding, as a Windows program writes.
+    QVERIFY(QString::fromLocal8Bit(tool.readAllStandardError()).contains(QString::fromUtf8("contient déjà une base")));
     QCOMPARE(snapshot(), before);
 }
 
