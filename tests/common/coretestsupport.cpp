@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -40,6 +41,16 @@ void prepareTestEnvironment(int argc, char *argv[])
     static QTemporaryDir dataDir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataDir.path()));
+}
+
+void startWithEmptyProfile()
+{
+#ifdef Q_OS_WIN
+    if (qEnvironmentVariableIntValue("OSTREL_THROWAWAY_PROFILE") != 1)
+        return;
+    QSettings().clear();
+    QDir(BackupHistory::folder()).removeRecursively();
+#endif
 }
 
 bool registerChildScenario(const char *name, ChildScenario scenario)
@@ -158,6 +169,15 @@ bool historyIsTheTestsOwn(const QString &dataHome)
 #else
     const QString home = QDir(dataHome).canonicalPath();
     return !home.isEmpty() && QDir(BackupHistory::folder()).absolutePath().startsWith(home + QLatin1Char('/'));
+#endif
+}
+
+QByteArray textModeBytes(const QByteArray &lines)
+{
+#ifdef Q_OS_WIN
+    return QByteArray(lines).replace("\n", "\r\n");
+#else
+    return lines;
 #endif
 }
 

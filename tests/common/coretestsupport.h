@@ -19,6 +19,12 @@
 // process shares with its parent.
 void prepareTestEnvironment(int argc, char *argv[]);
 
+// Windows has no XDG folders: the settings (the registry) and the history of
+// table copies are the profile's, which every test program shares. In a
+// profile made for the tests (OSTREL_THROWAWAY_PROFILE) each test program
+// starts with them empty, as it does elsewhere with its own folders.
+void startWithEmptyProfile();
+
 // Paths that end the process are tested in a child process: the test binary
 // runs itself again with "--ostrel-child <name>" and the registered scenario
 // runs instead of the tests. The scenario's return value becomes the exit status.
@@ -69,6 +75,10 @@ void makeResultarcDir(const QString &dir, bool withWdd = true);
 // instead, and a fake helper told to write nothing would write no file).
 void putEnvironment(const char *name, const QByteArray &value);
 
+// The bytes of a file written in text mode with these lines: CR LF line
+// ends on Windows, the line feeds unchanged elsewhere.
+QByteArray textModeBytes(const QByteArray &lines);
+
 // Writes a file whole; fails the test on error.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
@@ -97,6 +107,7 @@ private:
         int childExit = 0; \
         if (runChildScenarioIfAsked(argc, argv, &childExit)) \
             return childExit; \
+        startWithEmptyProfile(); \
         TestObject tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \

@@ -171,7 +171,7 @@ void tst_Encodings::resultsFile()
     const QString failure = run(content, &boxes, &written);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(boxes, refused + QStringList{successBox});
-    QCOMPARE(written, script);
+    QCOMPARE(written, textModeBytes(script));
 }
 
 void tst_Encodings::utf16WithoutMark_data()

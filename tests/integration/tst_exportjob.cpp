@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTextStream>
 
 namespace {
@@ -96,6 +98,35 @@ QSet<QString> targetsOf(const QString &install, const QString &competition, int 
                      .arg(shoot)
                      .arg(duels ? "<>" : "="));
     return QSet<QString>(rows.begin(), rows.end());
+}
+
+// The names (NOM;PRENOM) of the archers of one competition and shoot, by
+// target.
+QMap<QString, QString> namesOf(const QString &install, const QString &competition, int shoot)
+{
+    const QStringList rows = askResultarc(
+        install, QStringLiteral("SELECT c.IDCibles, l.NOM, l.PRENOM FROM Cibles AS c "
+                                "JOIN Engagement AS e ON e.IDEngagement = c.IDEngagement "
+                                "JOIN Licence AS l ON l.IDLicence = e.IDLicence "
+                                "JOIN Competition AS k ON k.IDCompetition = e.IDCompetition "
+                                "WHERE k.lb_competition = '%1' AND e.no_depart = %2 AND c.TYPe_match = 0")
+                     .arg(QString(competition).replace("'", "''"))
+                     .arg(shoot));
+    QMap<QString, QString> names;
+    for (const QString &row : rows)
+        names.insert(row.section(';', 0, 0), row.section(';', 1));
+    return names;
+}
+
+// A text in the 8-bit encoding of the platform's text files: on a French
+// Windows the ANSI code page 1252, one byte for each accented letter.
+QByteArray platformBytes(const QString &text)
+{
+#ifdef Q_OS_WIN
+    return QTextCodec::codecForName("windows-1252")->fromUnicode(text);
+#else
+    return text.toLocal8Bit();
+#endif
 }
 
 } // namespace
@@ -201,8 +232,22 @@ void tst_ExportJob::exportsOneShoot()
                  qPrintable(QString("exit code %1\n").arg(child.exitCode)
                             + QString::fromLocal8Bit(child.standardError.right(4000))));
         const QByteArray bytes = readFile(answer);
-        QVERIFY(bytes.endsWith('\n'));
-        QVERIFY(!bytes.contains('\r'));
+        // Text mode: one line end after each row, CR LF on Windows.
+        const QByteArray lines = QByteArray(bytes).replace("\r\n", "\n");
+        QVERIFY(lines.endsWith('\n'));
+        QVERIFY(!lines.contains('\r'));
+        QCOMPARE(bytes, textModeBytes(lines));
+        // Accented names as the platform's text files hold them.
+        const QMap<QString, QString> names = namesOf(install, competition, shoot);
+        QCOMPARE(names.size(), expected.size());
+        int accented = 0;
+        for (auto name = names.cbegin(); name != names.cend(); ++name) {
+            if (name.value().toLatin1() == name.value().toUtf8())
+                continue;
+            ++accented;
+            QVERIFY2(bytes.contains(';' + platformBytes(name.value()) + ';'), qPrintable(name.value()));
+        }
+        QVERIFY(accented > 0);
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         // The success box says where the list went and how many archers it holds.
         const QList<ModalAnswerer::Box> boxes = childBoxes(readChildReport(report));
@@ -213,7 +258,7 @@ void tst_ExportJob::exportsOneShoot()
                  QString::fromUtf8("La liste des archers a été enregistrée dans le fichier ") + answer);
         QCOMPARE(boxes.first().informativeText,
                  QString::fromUtf8("%1 archers enregistrés.").arg(expected.size()));
-        rows = QString::fromLocal8Bit(bytes).split('\n');
+        rows = QString::fromLocal8Bit(lines).split('\n');
         QCOMPARE(rows.takeLast(), QString());
     } else {
         CurrentDirGuard cwd(work.path());

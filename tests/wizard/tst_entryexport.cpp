@@ -841,7 +841,7 @@ void tst_EntryExport::standaloneExportEndsProcess()
                                              + QString::fromLocal8Bit(child.standardError)));
 
     QVERIFY(QFile::exists(answer));
-    QCOMPARE(readFile(answer), exported);
+    QCOMPARE(readFile(answer), textModeBytes(exported));
     QCOMPARE(QDir(f.exportDir).entryList(QDir::Files | QDir::Hidden), QStringList{"archers.csv"});
     QCOMPARE(QSettings().value("saveFilename").toString(), answer);
 
