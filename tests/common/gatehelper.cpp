@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
     const QString &program = lines.at(4);
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    QString expression = QRegularExpression::escape(pattern);
+    // The pattern is the shell's: quoted text stands for itself.
+    QString expression = QRegularExpression::escape(QString(pattern).remove(QLatin1Char('"')));
     expression.replace(QStringLiteral("\\*"), QStringLiteral(".*"));
     const bool gated = QRegularExpression(QRegularExpression::anchoredPattern(expression),
                                           QRegularExpression::DotMatchesEverythingOption)

@@ -85,6 +85,10 @@ void ModalAnswerer::poll()
         seen.answered = true;
         fileDialogs.append(seen);
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        // selectFile() keeps the name typed so far while the name field has
+        // the focus, as it has once the dialog's window is active.
+        if (QWidget *focused = dialog->focusWidget())
+            focused->clearFocus();
         dialog->selectFile(answer);
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept() is protected
         if (dialog->isVisible()) // the dialog refused the answer (no such file)

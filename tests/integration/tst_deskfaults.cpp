@@ -600,6 +600,11 @@ void tst_DeskFaults::workFolderUnusable()
 {
     QFETCH(int, mode);
     QFETCH(bool, deleted);
+#ifdef Q_OS_WIN
+    // Windows deletes no folder that is a running program's working folder,
+    // and a folder's read-only attribute lets files be made in it.
+    QSKIP("Windows has neither fault");
+#endif
 
     installFakeHelpers();
     QTemporaryDir root;
@@ -961,7 +966,9 @@ void tst_DeskFaults::locksTellTheTruth_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::newRow("working folder is the Result'arc folder") << "same folder";
+#ifdef Q_OS_UNIX
     QTest::newRow("working folder full") << "full";
+#endif
     QTest::newRow("Result'arc folder read-only") << "read-only Result'arc";
     QTest::newRow("lock left by another computer") << "another computer";
     QTest::newRow("lock of a running copy here") << "running here";
@@ -989,6 +996,7 @@ void tst_DeskFaults::locksTellTheTruth()
         QVERIFY(held.tryLock(0));
     QScopedPointer<PermissionsGuard> readOnly;
     if (fixture == "read-only Result'arc") {
+        SKIP_WITHOUT_PERMISSION_BITS();
         readOnly.reset(new PermissionsGuard(demo.resultarc, PermissionsGuard::readOnlyFolder()));
         QVERIFY(readOnly->isApplied());
     }

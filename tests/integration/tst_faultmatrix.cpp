@@ -259,8 +259,10 @@ void tst_FaultMatrix::exportFaults_data()
     QTest::newRow("current directory not writable") << "current directory read-only" << workFolderBox;
     QTest::newRow("export folder read-only")
         << "export folder read-only" << QString::fromUtf8("Erreur fichier|Erreur durant l'ouverture de @");
+#ifdef Q_OS_UNIX
     QTest::newRow("disk full while writing the export")
         << "disk full" << QString::fromUtf8("Erreur fichier|Erreur durant l'écriture de @");
+#endif
 }
 
 // Standalone export of Vichy's first shoot; the fault strikes the archer
@@ -271,6 +273,8 @@ void tst_FaultMatrix::exportFaults()
 {
     QFETCH(QString, fault);
     QFETCH(QString, box);
+    if (fault == "helper not executable" || fault.contains("read-only"))
+        SKIP_WITHOUT_PERMISSION_BITS();
 
     DemoInstall demo;
     QString error;
@@ -453,8 +457,10 @@ void tst_FaultMatrix::scoreFaults_data()
                                                   << false;
     QTest::newRow("current directory not writable")
         << "current directory read-only" << workFolderBox << false << false << false;
+#ifdef Q_OS_UNIX
     QTest::newRow("disk full while writing the script") << "disk full" << script << false << false
                                                         << false;
+#endif
 }
 
 // Embedded score update of the demo's results on the stand-in.
@@ -465,6 +471,8 @@ void tst_FaultMatrix::scoreFaults()
     QFETCH(bool, closes);
     QFETCH(bool, scriptWritten);
     QFETCH(bool, wholeUpdate);
+    if (fault == "helper not executable" || fault.contains("read-only"))
+        SKIP_WITHOUT_PERMISSION_BITS();
 
     DemoInstall demo;
     QString error;

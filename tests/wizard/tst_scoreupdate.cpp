@@ -344,6 +344,9 @@ void tst_ScoreUpdate::resultsFileRemembered()
     QVERIFY(dialog.writeScoreScript());
     QCOMPARE(readFile(f.script()), script13);
 
+    // A file that cannot be read is still remembered (Windows has no
+    // unreadable file).
+    SKIP_WITHOUT_PERMISSION_BITS();
     const QString unreadable = elsewhere + "/locked.csv";
     QVERIFY(writeFile(unreadable, line12.toUtf8()));
     PermissionsGuard locked(unreadable, PermissionsGuard::none());
@@ -421,6 +424,7 @@ void tst_ScoreUpdate::resultsFileUnreadable()
     QVERIFY(writeFile(results, line12.toUtf8()));
     std::unique_ptr<PermissionsGuard> locked;
     if (!directory) {
+        SKIP_WITHOUT_PERMISSION_BITS();
         locked.reset(new PermissionsGuard(results, PermissionsGuard::none()));
         QVERIFY(locked->isApplied());
     }
@@ -628,6 +632,7 @@ void tst_ScoreUpdate::backups()
     } else if (situation == "Resultat.FIC missing") {
         QVERIFY(QFile::remove(f.file("Resultat.FIC")));
     } else if (situation == "Resultat.FIC unreadable") {
+        SKIP_WITHOUT_PERMISSION_BITS();
         guard.reset(new PermissionsGuard(f.file("Resultat.FIC"), PermissionsGuard::none()));
     } else if (situation == "Resultat.ndx missing") {
         QVERIFY(QFile::remove(f.file("Resultat.ndx")));
@@ -640,6 +645,7 @@ void tst_ScoreUpdate::backups()
         QVERIFY(QDir().mkpath(f.file("Resultat-old.ndx")));
         QVERIFY(writeFile(f.file("Resultat-old.ndx") + QString("/keep"), "kept"));
     } else if (situation == "read-only folder") {
+        SKIP_WITHOUT_PERMISSION_BITS();
         guard.reset(new PermissionsGuard(f.resultarc, PermissionsGuard::readOnlyFolder()));
     }
     if (guard)
@@ -697,6 +703,7 @@ void tst_ScoreUpdate::scriptCannotBeCreated()
     const QByteArray earlier = script13;
     std::unique_ptr<PermissionsGuard> guard;
     if (situation == "read-only current directory") {
+        SKIP_WITHOUT_PERMISSION_BITS();
         guard.reset(new PermissionsGuard(f.work, PermissionsGuard::readOnlyFolder()));
     } else if (situation == "read-only zelkor.sql") {
         QVERIFY(writeFile(f.script(), earlier));
@@ -789,6 +796,11 @@ void tst_ScoreUpdate::helperCommandLine_data()
 void tst_ScoreUpdate::helperCommandLine()
 {
     QFETCH(QString, typed);
+#ifdef Q_OS_WIN
+    // A link made there is a shortcut (.lnk), which no path goes through.
+    if (typed == "link")
+        QSKIP("Windows has no link that a path goes through");
+#endif
 
     Fixture f;
     QVERIFY(QFile::link(f.resultarc, f.root.path() + "/link"));
@@ -881,10 +893,12 @@ void tst_ScoreUpdate::helperCannotStart()
 
     Fixture f;
     const QString program = QCoreApplication::applicationDirPath() + "/SQLSelect/SQLScript.exe";
-    if (present)
+    if (present) {
+        SKIP_WITHOUT_PERMISSION_BITS();
         QVERIFY(QFile::setPermissions(program, PermissionsGuard::readOnlyFile()));
-    else
+    } else {
         removeHelpers();
+    }
 
     Ostrel dialog(2, {line12});
     dialog.show();
@@ -961,11 +975,17 @@ void tst_ScoreUpdate::standaloneEnd()
                  {helperSetting, "OSTREL_TEST_RESULTARC=" + f.resultarc,
                   "OSTREL_TEST_RESULTS=" + results, "OSTREL_TEST_BOXES=" + boxes});
     QVERIFY2(child.finished, child.standardError.constData());
-    QCOMPARE(child.exitStatus, QProcess::NormalExit);
-    if (status >= 0)
+    if (status >= 0) {
+        QCOMPARE(child.exitStatus, QProcess::NormalExit);
         QCOMPARE(child.exitCode, status);
-    else
+    } else {
+#ifndef Q_OS_WIN
+        // On Windows the process ends with the crashed helper's own code,
+        // which a process object there reads as a crash.
+        QCOMPARE(child.exitStatus, QProcess::NormalExit);
+#endif
         QVERIFY(child.exitCode != 0);
+    }
     QCOMPARE(QString::fromUtf8(readFile(boxes)), box);
 
     QCOMPARE(readFile(f.script()), script12 + script13);
