@@ -52,7 +52,7 @@ step_done() {
 step "Debian packages"
 packages=(cmake make g++ pkg-config qtbase5-dev-tools qttranslations5-l10n ccache
           g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils imagemagick
-          locales dpkg-dev tcl unzip)
+          locales dpkg-dev tcl unzip fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -252,11 +252,12 @@ if grep -v "^$name/" <<<"$listing" | grep -q .; then
     echo "$name.zip holds more than the folder $name" >&2
     exit 1
 fi
-# ostrel.exe is a windowed program, ostrel-cli.exe a console one.
-$triplet-objdump -p "$build/ostrel.exe" | grep -q 'Subsystem.*(Windows GUI)' \
-    || { echo "ostrel.exe is not a windowed program" >&2; exit 1; }
-$triplet-objdump -p "$build/ostrel-cli.exe" | grep -q 'Subsystem.*(Windows CUI)' \
-    || { echo "ostrel-cli.exe is not a console program" >&2; exit 1; }
+# ostrel.exe is a windowed program, ostrel-cli.exe a console one (read
+# whole first: grep -q would stop objdump half-way, a failure under pipefail).
+headers=$($triplet-objdump -p "$build/ostrel.exe")
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || { echo "ostrel.exe is not a windowed program" >&2; exit 1; }
+headers=$($triplet-objdump -p "$build/ostrel-cli.exe")
+grep -q 'Subsystem.*(Windows CUI)' <<<"$headers" || { echo "ostrel-cli.exe is not a console program" >&2; exit 1; }
 step_done
 
 step "The zip as a volunteer uses it"
@@ -284,8 +285,9 @@ cp "$build/resultarc-demo.exe" "$program/SQLSelect/"
 (cd "$desk" && wine "$program/SQLSelect/resultarc-demo.exe" "$desk_windows\\resultarc" >/dev/null)
 rm "$program/SQLSelect/resultarc-demo.exe"
 [ -f "$desk/resultarc/ffta.exe" ] || { echo "resultarc-demo.exe made no installation" >&2; exit 1; }
+# Into a pipe, as into a file, ostrel-cli writes the ANSI code page (1252).
 competitions=$(cd "$desk" && wine "$program/ostrel-cli.exe" competitions --resultarc "$desk_windows\\resultarc" \
-               | tr -d '\r')
+               | iconv -f CP1252 -t UTF-8 | tr -d '\r')
 expected=$'1\tConcours salle de Montluçon Montluçon 2025-12-06
 2\tConcours salle de Vichy Vichy 2026-01-17
 3\tChampionnat départemental salle de l\'Allier Moulins 2026-02-07'
@@ -304,11 +306,11 @@ for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.2; done
 (cd "$desk" && exec env -u WINEPATH wine "$program/ostrel.exe") >/dev/null 2>&1 &
 window=
 for _ in $(seq 150); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Ostrel"/ && $0 !~ /has no name/ { print $1; exit }')
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"  ZELKOR - Ostrel / { print $1; exit }')
     [ -n "$window" ] && break
     sleep 0.2
 done
-[ -n "$window" ] || { echo "ostrel.exe showed no window named Ostrel" >&2; exit 1; }
+[ -n "$window" ] || { echo "ostrel.exe showed no window named ZELKOR - Ostrel" >&2; exit 1; }
 sleep 2 # let the first page paint
 import -window "$window" "$build/windows.png"
 colours=$(convert "$build/windows.png" -format '%k' info:)
