@@ -31,6 +31,12 @@ bool runQuery(const QString &wddPath, const QString &sql, const QString &outputP
     if (!attachTables(workspace, installation, {}, failure))
         return false;
 
+    // A query that fails on demand, for the tests of a caller whose query
+    // fails after others went through.
+    const QByteArray refused = qgetenv("RESULTARC_STANDIN_REFUSE_QUERY");
+    if (!refused.isEmpty() && sql.contains(QString::fromUtf8(refused)))
+        return failure->set(StatementError, QStringLiteral("requête refusée pour l'essai : %1").arg(sql));
+
     sqlite3_stmt *statement = nullptr;
     if (!workspace.prepare(sql.toUtf8(), Workspace::Rule::Query, &statement, &error)) {
         *failure = statementFailure(installation, QString(), error);

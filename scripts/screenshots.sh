@@ -1,7 +1,7 @@
 #!/bin/bash
 # Renders the pictures of the README and the user's guide from the real
 # dialog (offscreen), on a fresh demo installation: docs/page0.png ...
-# docs/page2.png and docs/save-dialog.png (Qt's texts in French).
+# docs/page3.png and docs/save-dialog.png (Qt's texts in French).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh ostrel-shots SQLSelectHelper SQLScriptHelper resultarc-demo >/dev/null

@@ -6,7 +6,8 @@
 // With a Result'arc installation (the demo one), page 2 is shown filled with
 // its competitions, through the helpers beside this program, and then the
 // save dialog of the export, with Qt's texts in French as the program shows
-// them (save-dialog.png).
+// them (save-dialog.png), and the look before a score update writes the
+// demo's results (page3.png).
 
 #include "ostrel.h"
 #include "toolkittranslation.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -72,6 +74,36 @@ static bool saveExportDialog(QPushButton *suite, const QString &path)
     return saved;
 }
 
+// An embedded update of the demo's results, shown up to the look before
+// writing; Retour then leaves everything as it was.
+static bool saveLook(const QString &resultarc, const QString &path)
+{
+    QFile file(resultarc + QStringLiteral("/zelkor-results.csv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QStringList lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines.append(QString::fromUtf8(line.trimmed()));
+    }
+    Ostrel dialog(2, lines);
+    dialog.show();
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditFFTA"))->setText(resultarc);
+    dialog.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    auto *pages = dialog.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    QElapsedTimer waited;
+    waited.start();
+    while (pages->currentIndex() != 3 && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (pages->currentIndex() != 3) {
+        QTextStream(stderr) << "the look before writing did not show\n";
+        return false;
+    }
+    const bool ok = save(&dialog, path);
+    dialog.findChild<QPushButton *>(QStringLiteral("backButton"))->click();
+    return ok;
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -112,6 +144,7 @@ int main(int argc, char *argv[])
         dialog.findChild<QListWidget *>(QStringLiteral("competitionListWidget"))->setCurrentRow(0);
         ok = save(&dialog, out + QStringLiteral("/page2.png")) && ok;
         ok = saveExportDialog(suite, out + QStringLiteral("/save-dialog.png")) && ok;
+        ok = saveLook(args.at(2), out + QStringLiteral("/page3.png")) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -9,8 +9,9 @@ Check::Check()
     name = QStringLiteral("check");
     synopsis = QStringLiteral("check RESULTATS");
     description = QStringList{QStringLiteral("vérifie un fichier de résultats de ZELKOR, et ses"),
-                   QStringLiteral("cibles dans Result'arc, sans rien changer : lignes"),
-                   QStringLiteral("refusées, puis le compte")};
+                   QStringLiteral("cibles dans Result'arc, sans rien changer : ce qui"),
+                   QStringLiteral("serait écrit, puis chaque ligne (numéro, cible,"),
+                   QStringLiteral("archer, club, total, remarque)")};
     minArguments = 1;
     maxArguments = 1;
 }
@@ -34,11 +35,28 @@ int Check::execute(OstrelCli &cli, const QStringList &arguments)
     if (status >= 0)
         return status;
 
-    reportRefused(cli, plan.lines);
-    cli.out() << checkSummaryText(plan.usable, plan.refused) << '\n';
+    // The look the dialog shows before writing, as text; a file that would
+    // write nothing asks no question.
+    const ScoreReview &look = plan.review;
+    if (look.scores > 0) {
+        for (const QString &heading : reviewHeading(look))
+            cli.out() << heading << '\n';
+    }
+    // Every line, the refused ones up to refusedLinesShown: a binary file
+    // picked by mistake does not flood the console.
+    int refused = 0;
+    for (const ReviewLine &line : look.lines) {
+        if (line.verdict == ReviewLine::Verdict::Refused && ++refused > refusedLinesShown)
+            continue;
+        cli.out() << reviewLineText(look, line) << '\n';
+    }
+    if (refused > refusedLinesShown)
+        cli.out() << moreRefusedText(refused - refusedLinesShown) << '\n';
+    if (look.scores == 0)
+        cli.out() << checkSummaryText(0, look.leftOut) << '\n';
     if (plan.stage == ScoreUpdateJob::Stage::UnknownTargets)
         cli.tell(unknownTargetsText());
-    if (plan.usable == 0)
+    if (look.scores == 0)
         return OstrelCli::NothingToDo;
-    return plan.refused == 0 ? OstrelCli::Done : OstrelCli::LinesRefused;
+    return look.leftOut == 0 ? OstrelCli::Done : OstrelCli::LinesRefused;
 }

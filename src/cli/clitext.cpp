@@ -29,18 +29,21 @@ QStringList refusedLinesReport(const QVector<ScoreUpdateJob::Line> &lines)
     QStringList report;
     int refused = 0;
     for (const ScoreUpdateJob::Line &line : lines) {
-        if (line.error == ResultLineError::None)
+        if (line.error == ResultLineError::None || line.header)
             continue;
         if (++refused <= refusedLinesShown)
             report.append(refusedLineText(line));
     }
-    const int more = refused - refusedLinesShown;
-    if (more > 0) {
-        report.append(QChar(0x2026) + QStringLiteral(" et ")
-                      + countOf(more, QStringLiteral("autre ligne refusée"), QStringLiteral("autres lignes refusées"))
-                      + QLatin1Char('.'));
-    }
+    if (refused > refusedLinesShown)
+        report.append(moreRefusedText(refused - refusedLinesShown));
     return report;
+}
+
+QString moreRefusedText(int more)
+{
+    return QChar(0x2026) + QStringLiteral(" et ")
+        + countOf(more, QStringLiteral("autre ligne refusée"), QStringLiteral("autres lignes refusées"))
+        + QLatin1Char('.');
 }
 
 QString lockRemovedText(const QString &lockPath, const QString &host, const QDateTime &since)
@@ -64,4 +67,27 @@ QString checkSummaryText(int usable, int refused)
 {
     return countOf(usable, QStringLiteral("score à écrire"), QStringLiteral("scores à écrire"))
         + QStringLiteral(", ") + leftOut(refused) + QLatin1Char('.');
+}
+
+QString reviewLineText(const ScoreReview &review, const ReviewLine &line)
+{
+    QStringList fields{QString::number(line.number)};
+    if (line.verdict == ReviewLine::Verdict::Usable) {
+        const TargetInfo who = review.targets.value(line.target());
+        fields << QString::number(line.target()) << who.archer() << who.club << QString::number(line.record.total());
+    } else {
+        // A refused line's target, when its first field reads as one; the
+        // whole line is in the remark.
+        const QString first = splitResultLine(line.text).constFirst().trimmed();
+        qint64 target = 0;
+        fields << (readIdentifierField(first, &target) ? QString::number(target) : QString()) << QString()
+               << QString() << QString();
+    }
+    for (QString &field : fields)
+        field = consoleText(field);
+    // A refused line's reason, then the line cut as the refused-line
+    // report cuts it.
+    fields << (line.verdict == ReviewLine::Verdict::Refused ? resultLineBoxText(line.error) + consoleText(line.text)
+                                                             : consoleText(lineRemark(review, line)));
+    return fields.join(QLatin1Char('\t'));
 }

@@ -25,9 +25,15 @@ QString refusedLineText(const ScoreUpdateJob::Line &line);
 // refusedLinesShown of them, then "… et N autres lignes refusées.".
 constexpr int refusedLinesShown = 20;
 QStringList refusedLinesReport(const QVector<ScoreUpdateJob::Line> &lines);
+// "… et N autres lignes refusées." ("1 autre ligne refusée").
+QString moreRefusedText(int more);
 
 // What unlock says of a lock it removed: who held it, and since when.
 QString lockRemovedText(const QString &lockPath, const QString &host, const QDateTime &since);
+
+// One line of the look before writing: number, target, archer, club, total
+// and remark, separated by tabs, each as a console may show it.
+QString reviewLineText(const ScoreReview &review, const ReviewLine &line);
 
 // The last line of check: what an update would write and leave out.
 QString checkSummaryText(int usable, int refused);

@@ -26,6 +26,7 @@ const char exitCodes[] =
     "  5   un fichier n'a pas pu être écrit, ou le dossier de travail ne le permet pas\n"
     "  6   une autre fenêtre d'Ostrel, ou un Ostrel sur un autre ordinateur, tient\n"
     "      le dossier : rien n'a été changé (voir unlock)\n"
+    "  7   Result'arc ne montre pas ce qui a été écrit (update)\n"
     "  64  commande ou options incorrectes";
 
 // "a", "a et b", "a, b et c".

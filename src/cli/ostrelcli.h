@@ -30,6 +30,7 @@ public:
         HelperFailed = 4,
         WriteFailed = 5,
         Busy = 6,       // another running copy works in the folder: nothing was done
+        NotReadBack = 7, // Result'arc does not show what was written
         Usage = 64,
     };
 

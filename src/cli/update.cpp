@@ -1,5 +1,6 @@
 #include "update.h"
 
+#include "clitext.h"
 #include "messages.h"
 #include "ostrelcli.h"
 
@@ -8,7 +9,7 @@ Update::Update()
     name = QStringLiteral("update");
     synopsis = QStringLiteral("update RESULTATS");
     description = QStringList{QStringLiteral("met à jour les scores dans Result'arc, après une copie"),
-                   QStringLiteral("de la table Resultat")};
+                   QStringLiteral("de la table Resultat, puis les relit")};
     minArguments = 1;
     maxArguments = 1;
 }
@@ -41,6 +42,11 @@ int Update::execute(OstrelCli &cli, const QStringList &arguments)
         return OstrelCli::NothingToDo;
     }
 
+    // A command line is scripted: it says what it writes, and writes.
+    for (const QString &heading : reviewHeading(plan.review))
+        cli.out() << heading << '\n';
+    cli.out().flush();
+
     const ScoreUpdateJob::Outcome outcome = runJob(job, &ScoreUpdateJob::finished, [&] { job.apply(plan); });
     switch (outcome.stage) {
     case ScoreUpdateJob::Stage::WorkFolder:
@@ -70,16 +76,27 @@ int Update::execute(OstrelCli &cli, const QStringList &arguments)
     }
 
     reportRefused(cli, outcome.refused);
+    const ScoreUpdateJob::Verification &readBack = outcome.readBack;
+    const QString unread = readBack.asked && !readBack.read ? readBackFailedText(readBack.failure) : QString();
     switch (outcome.stage) {
     case ScoreUpdateJob::Stage::HelperNotStarted:
         cli.tell(launchFailedText(outcome.program));
         return OstrelCli::HelperFailed;
     case ScoreUpdateJob::Stage::HelperFailed:
-        cli.tell(updateFailedText() + QLatin1Char('\n') + helperEndText(outcome.helper));
+        cli.tell(updateFailedText() + QLatin1Char('\n') + helperEndText(outcome.helper) + QLatin1Char('\n')
+                 + (readBack.read ? readBackShownText(readBack.found) : unread));
         return OstrelCli::HelperFailed;
+    case ScoreUpdateJob::Stage::ReadBackDiffers:
+        cli.tell(verificationText(readBack.found) + QLatin1Char('\n') + verificationDetails(readBack.found));
+        return OstrelCli::NotReadBack;
     default:
         break;
     }
-    cli.out() << scoresUpdatedText() << '\n' << scoreCountText(outcome.written, outcome.leftOut) << '\n';
+    cli.out() << scoresUpdatedText() << '\n'
+              << (readBack.read ? readBackCountText(outcome.written, outcome.leftOut)
+                                : scoreCountText(outcome.written, outcome.leftOut))
+              << '\n';
+    if (!unread.isEmpty())
+        cli.tell(unread);
     return OstrelCli::Done;
 }

@@ -3,12 +3,14 @@
 
 #include "messages.h"
 #include "scoreline.h"
+#include "scorereviewmodel.h"
 #include "worklock.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QLabel>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QStackedWidget>
 
 #include <cstdlib>
@@ -43,6 +45,14 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     connect(ui->chooseDirButton, &QPushButton::clicked, this, &Ostrel::processChooseDir);
     connect(ui->backButton, &QPushButton::clicked, this, &Ostrel::processBackButton);
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &Ostrel::pageShown);
+    suiteText = ui->okButton->text();
+
+    reviewModel = new ScoreReviewModel(this);
+    reviewSorted = new QSortFilterProxyModel(this);
+    reviewSorted->setSourceModel(reviewModel);
+    reviewSorted->setSortRole(ScoreReviewModel::SortRole);
+    ui->reviewTableView->setModel(reviewSorted);
+    ui->reviewTableView->sortByColumn(-1, Qt::AscendingOrder); // file order until a heading is clicked
     pageShown(ui->stackedWidget->currentIndex());
 
     connect(&exportJob, &EntryExportJob::finished, this, &Ostrel::queryFinished);
@@ -78,6 +88,9 @@ void Ostrel::processOKButton()
         else if (mode == UpdateScores)
             updateScores();
         break;
+    case 3:
+        writeReviewed();
+        break;
     case 2:
         requestSelectedCompetition();
         break;
@@ -94,7 +107,10 @@ void Ostrel::processBackButton()
     const int page = ui->stackedWidget->currentIndex();
     if (busy || page <= firstPage())
         return;
-    ui->stackedWidget->setCurrentIndex(page == 1 ? 0 : 1);
+    if (page == 3)
+        leaveReview();
+    else
+        ui->stackedWidget->setCurrentIndex(page == 1 ? 0 : 1);
 }
 
 // Standalone the wizard starts with the job choice; a host presets the job
@@ -109,6 +125,8 @@ int Ostrel::firstPage() const
 void Ostrel::pageShown(int page)
 {
     ui->backButton->setVisible(page > firstPage());
+    // On the look Suite writes, and says so.
+    ui->okButton->setText(page == 3 ? tr("Écrire") : suiteText);
     QWidget *first = nullptr;
     switch (page) {
     case 0:
@@ -119,6 +137,9 @@ void Ostrel::pageShown(int page)
         break;
     case 2:
         first = ui->competitionListWidget;
+        break;
+    case 3:
+        first = ui->reviewTableView;
         break;
     default:
         break;
@@ -132,6 +153,10 @@ void Ostrel::processAbortButton()
     qCDebug(lcWizard) << "Abort Button";
     if (!mayCloseNow())
         return;
+    // Leaving the look writes nothing; the working folder is let go. An
+    // update already writing still ends, and is shown.
+    if (ui->stackedWidget->currentIndex() == 3 && !scoreJob.isApplying())
+        scoreJob.cancel();
     endDialog(0);
 }
 
@@ -139,6 +164,8 @@ void Ostrel::reject()
 {
     if (!mayCloseNow())
         return;
+    if (ui->stackedWidget->currentIndex() == 3 && !scoreJob.isApplying())
+        scoreJob.cancel();
     QDialog::reject();
 }
 

@@ -18,10 +18,14 @@ QT_BEGIN_NAMESPACE
 namespace Ui {
 class Ostrel;
 }
+class QSortFilterProxyModel;
 QT_END_NAMESPACE
 
+class ScoreReviewModel;
+
 // The wizard: pick a job on page 0, give the Result'arc directory on page 1,
-// pick a competition and shoot on page 2 (entry export only).
+// pick a competition and shoot on page 2 (entry export only); page 3 shows
+// what a score update will write before anything is touched.
 //
 // Standalone (mode 0) the user picks the job and the process ends once the
 // job is done. Embedded, a host presets the job (ExtractEntries or
@@ -72,6 +76,9 @@ private:
     void updateScores();
     void scoreTargetsChecked(const ScoreUpdateJob::Plan &plan);
     void scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome);
+    void showReview(const ScoreUpdateJob::Plan &plan);
+    void writeReviewed();
+    void leaveReview();
     void endDialog(int status);
     int firstPage() const;
     void pageShown(int page);
@@ -115,6 +122,15 @@ private:
     int scoresWritten = 0;
     int linesLeftOut = 0;
     QString scriptErrorLine;
+    // What the read-back found once the script helper had ended.
+    ScoreUpdateJob::Verification readBack;
+    bool readBackDiffers = false;
+    // The look before writing (page 3): once shown, no box per refused
+    // line follows.
+    ScoreReviewModel *reviewModel = nullptr;
+    QSortFilterProxyModel *reviewSorted = nullptr;
+    bool reviewShown = false;
+    QString suiteText; // Suite's own text, while it reads "Écrire"
 };
 
 #endif // OSTREL_H

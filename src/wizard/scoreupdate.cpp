@@ -1,15 +1,17 @@
-// The score update: read ZELKOR's results, then present what the update
-// job reports, step by step.
+// The score update: read ZELKOR's results, show what would be written,
+// then present what the update job reports, step by step.
 
 #include "ostrel.h"
 #include "ui_ostrel.h"
 
 #include "messages.h"
+#include "scorereviewmodel.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
 #include <QSettings>
+#include <QStackedWidget>
 
 #include <utility>
 
@@ -51,10 +53,53 @@ void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Plan &plan)
     default:
         break;
     }
+    showReview(plan);
+}
+
+// Nothing is touched yet: the volunteer sees whose scores go where, which
+// lines are left out and which deserve a second look, then writes or goes
+// back. The working folder stays held meanwhile.
+void Ostrel::showReview(const ScoreUpdateJob::Plan &plan)
+{
     preparedPlan = plan;
+    reviewModel->setReview(plan.review);
+    ui->reviewTableView->sortByColumn(-1, Qt::AscendingOrder);
+    ui->reviewTableView->resizeColumnsToContents();
+    ui->reviewHeadingLabel->setText(reviewHeading(plan.review).join(QLatin1Char('\n')));
+    ui->stackedWidget->setCurrentIndex(3);
+    // The table needs room: a window still at the size of the first pages grows.
+    resize(qMax(width(), 900), qMax(height(), 560));
+}
+
+// Retour, or the update's end: back to the directory page, the look
+// forgotten; the working folder is let go unless the update goes on.
+void Ostrel::leaveReview()
+{
+    if (ui->stackedWidget->currentIndex() != 3)
+        return;
+    if (!scoreJob.isApplying())
+        scoreJob.cancel();
+    preparedPlan = ScoreUpdateJob::Plan();
+    planPrepared = false;
+    reviewModel->setReview(ScoreReview());
+    ui->stackedWidget->setCurrentIndex(1);
+}
+
+// Écrire: the backups, the script and the helper. The look has said what
+// each refused line says: no box per line follows.
+void Ostrel::writeReviewed()
+{
+    if (busy)
+        return;
     planPrepared = true;
-    if (writeScoreScript())
-        runScoreScript();
+    reviewShown = true;
+    const bool written = writeScoreScript();
+    reviewShown = false;
+    if (!written) {
+        leaveReview();
+        return;
+    }
+    runScoreScript();
 }
 
 bool Ostrel::loadResultsFile()
@@ -122,9 +167,11 @@ bool Ostrel::writeScoreScript()
     default:
         break;
     }
-    for (const ScoreUpdateJob::Line &line : outcome.refused) {
-        showError(tr("Erreur ligne ") + QString::number(line.number),
-                  resultLineBoxText(line.error) + shownText(line.text));
+    if (!reviewShown) {
+        for (const ScoreUpdateJob::Line &line : outcome.refused) {
+            showError(tr("Erreur ligne ") + QString::number(line.number),
+                      resultLineBoxText(line.error) + shownText(line.text));
+        }
     }
     if (outcome.stage == ScoreUpdateJob::Stage::ScriptWrite) {
         showError(tr("Erreur ouverture fichier"), cannotCreateText(outcome.scriptFile));
@@ -132,6 +179,8 @@ bool Ostrel::writeScoreScript()
     }
     scoresWritten = outcome.written;
     linesLeftOut = outcome.leftOut;
+    readBack = ScoreUpdateJob::Verification();
+    readBackDiffers = false;
     return true;
 }
 
@@ -148,11 +197,14 @@ void Ostrel::runScoreScript()
 
 void Ostrel::scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome)
 {
+    leaveReview();
     if (outcome.stage == ScoreUpdateJob::Stage::HelperNotStarted) {
         reportLaunchFailure(outcome.program);
         return;
     }
     scriptErrorLine = outcome.helper.errorLine;
+    readBack = outcome.readBack;
+    readBackDiffers = outcome.stage == ScoreUpdateJob::Stage::ReadBackDiffers;
     sqlScriptFinished(outcome.helper.exitCode, outcome.helper.crashed ? QProcess::CrashExit : QProcess::NormalExit);
 }
 
@@ -164,16 +216,30 @@ void Ostrel::sqlScriptFinished(int code, QProcess::ExitStatus exitStatus)
     // A crashed helper has failed, whatever its exit code says, and the
     // process must not then end with the status of a success.
     const bool crashed = exitStatus == QProcess::CrashExit;
+    // What Result'arc showed afterwards: "mis à jour" only when every score
+    // written was read back, or when it could not be asked.
+    const ScoreUpdateJob::Verification found = std::exchange(readBack, ScoreUpdateJob::Verification());
+    const QString unread = found.asked && !found.read ? readBackFailedText(found.failure) : QString();
     if (code != 0 || crashed) {
         HelperEnd end;
         end.started = true;
         end.crashed = crashed;
         end.exitCode = code;
         end.errorLine = std::exchange(scriptErrorLine, QString());
-        showError(tr("Erreur mise à jour"), updateFailedText(), helperEndText(end));
+        QString informative = helperEndText(end);
+        if (found.asked)
+            informative += QLatin1Char('\n') + (found.read ? readBackShownText(found.found) : unread);
+        showError(tr("Erreur mise à jour"), updateFailedText(), informative);
+    } else if (std::exchange(readBackDiffers, false)) {
+        showError(verificationTitle(), verificationText(found.found), verificationDetails(found.found));
+        endDialog(1);
+        return;
     } else {
-        showInformation(tr("Mise à jour des scores"), scoresUpdatedText(),
-                        scoreCountText(scoresWritten, linesLeftOut));
+        QString informative = found.read ? readBackCountText(scoresWritten, linesLeftOut)
+                                         : scoreCountText(scoresWritten, linesLeftOut);
+        if (!unread.isEmpty())
+            informative = unreadCountText(informative, unread);
+        showInformation(tr("Mise à jour des scores"), scoresUpdatedText(), informative);
     }
     endDialog(crashed && code == 0 ? 1 : code);
 }

@@ -104,6 +104,10 @@ const char demoCompetitions[] = "1\tConcours salle de Montluçon Montluçon 2025
                                 "2\tConcours salle de Vichy Vichy 2026-01-17\n"
                                 "3\tChampionnat départemental salle de l'Allier Moulins 2026-02-07\n";
 
+// What check and update say of the demo's results before anything is written.
+const QString demoLook = QStringLiteral("Écrire 39 scores dans Result'arc ?\n"
+                                        "Concours salle de Vichy Vichy 2026-01-17 — départ 1 : 39 cibles\n");
+
 } // namespace
 
 #define RUN_CLI_PROCESS(run, ...) \
@@ -404,41 +408,60 @@ void tst_Cli::checkChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("results"); // "demo": the demo's own file
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("report");
-    QTest::addColumn<QString>("stderrHas"); // empty: nothing on standard error
+    QTest::addColumn<QString>("report");     // how standard output starts
+    QTest::addColumn<int>("lines");          // how many lines it holds
+    QTest::addColumn<QString>("stderrHas");  // empty: nothing on standard error
 
-    QTest::newRow("the demo's results") << QByteArray("demo") << 0
-                                        << "39 scores à écrire, 0 ligne laissée de côté.\n" << "";
+    const QString montlucon = "Concours salle de Montluçon Montluçon 2025-12-06 — départ 1 : ";
+    const QString lambert = "\t12\tLAMBERT Françoise\tLes Archers de Moulins\t356\t\n";
+    const QString muller = "\t13\tMULLER Jeanne\tLes Archers de Moulins\t4\t\n";
+    QTest::newRow("the demo's results")
+        << QByteArray("demo") << 0
+        << "Écrire 39 scores dans Result'arc ?\nConcours salle de Vichy Vichy 2026-01-17 — départ 1 : 39 cibles\n"
+           "1\t65\tVINCENT François\tArchers Clermontois\t506\t\n"
+        << 41 << "";
     QTest::newRow("one line refused")
         << QByteArray("12;30;5;90;88;91;87\n\n   \n1;2;3\n") << 1
-        << "ligne 2 : Trop peu de valeurs: 1;2;3\n1 score à écrire, 1 ligne laissée de côté.\n" << "";
+        << "Écrire 1 score dans Result'arc ?\n" + montlucon + "1 cible\n1 ligne laissée de côté.\n1" + lambert
+               + "2\t1\t\t\t\tTrop peu de valeurs: 1;2;3\n"
+        << 5 << "";
     QTest::newRow("byte-order mark, CR LF, commas")
         << QByteArray("\xEF\xBB\xBF" "12;30;5;90;88;91;87\r\n13,1,1,1,1,1,1\r\n14;x;0;0;0;0;0\r\n") << 1
-        << "ligne 3 : nb10 illisible: 14;x;0;0;0;0;0\n2 scores à écrire, 1 ligne laissée de côté.\n" << "";
+        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n1 ligne laissée de côté.\n1" + lambert + "2"
+               + muller + "3\t14\t\t\t\tnb10 illisible: 14;x;0;0;0;0;0\n"
+        << 6 << "";
     QTest::newRow("tabs") << QByteArray("12\t30\t5\t90\t88\t91\t87\n13\t1\t1\t1\t1\t1\t1\n") << 0
-                          << "2 scores à écrire, 0 ligne laissée de côté.\n" << "";
+                          << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n1" + lambert + "2" + muller
+                          << 4 << "";
     // A spreadsheet's "Macintosh" text: lone CRs end the lines.
     QTest::newRow("CR only, one target unknown")
         << QByteArray("12;30;5;90;88;91;87\r900001;1;1;1;1;1;1\r13;1;1;1;1;1;1\r") << 1
-        << "ligne 2 : Cible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n"
-           "2 scores à écrire, 1 ligne laissée de côté.\n"
-        << "";
+        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n1 ligne laissée de côté.\n1" + lambert
+               + "2\t900001\t\t\t\tCible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n3" + muller
+        << 6 << "";
+    // Warnings tell, and change no exit code.
+    QTest::newRow("a rank in front, a target given twice")
+        << QByteArray("1;65;12;16;128;131;120;127\n2;66;6;12;106;121;118;117\n2;66;6;12;106;121;118;117\n") << 0
+        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n3 lignes à vérifier.\n"
+               "1\t1\tVINCENT François\tArchers Clermontois\t395\tchamps en trop ignorés\n"
+               "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t357\tremplacée par la ligne 3 ; champs en trop ignorés\n"
+        << 6 << "";
     QTest::newRow("every target unknown")
         << QByteArray("900001;30;5;90;88;91;87\n900002;1;1;1;1;1;1\nfin\n") << 2
-        << "ligne 1 : Cible inconnue dans Result'arc: 900001;30;5;90;88;91;87\n"
-           "ligne 2 : Cible inconnue dans Result'arc: 900002;1;1;1;1;1;1\n"
-           "ligne 3 : Trop peu de valeurs: fin\n"
+        << "1\t900001\t\t\t\tCible inconnue dans Result'arc: 900001;30;5;90;88;91;87\n"
+           "2\t900002\t\t\t\tCible inconnue dans Result'arc: 900002;1;1;1;1;1;1\n"
+           "3\t\t\t\t\tTrop peu de valeurs: fin\n"
            "0 score à écrire, 3 lignes laissées de côté.\n"
+        << 4
         << "Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "
            "Ce fichier vient peut-être d'une autre compétition.\n";
-    QTest::newRow("nothing usable") << QByteArray("IDCibles;nb10;nb9;s1;s2;s3;s4\nfin\n") << 2
-                                    << "ligne 1 : Id illisible: IDCibles;nb10;nb9;s1;s2;s3;s4\n"
-                                       "ligne 2 : Trop peu de valeurs: fin\n"
-                                       "0 score à écrire, 2 lignes laissées de côté.\n"
-                                    << "";
-    QTest::newRow("empty file") << QByteArray("") << 2 << "0 score à écrire, 0 ligne laissée de côté.\n"
-                                << "";
-    QTest::newRow("no such file") << QByteArray() << 3 << "" << "Fichier des résultats introuvable : ";
+    QTest::newRow("a header and nothing usable")
+        << QByteArray("IDCibles;nb10;nb9;s1;s2;s3;s4\nfin\n") << 2
+        << "1\t\t\t\t\ten-tête, ignorée\n2\t\t\t\t\tTrop peu de valeurs: fin\n"
+           "0 score à écrire, 1 ligne laissée de côté.\n"
+        << 3 << "";
+    QTest::newRow("empty file") << QByteArray("") << 2 << "0 score à écrire, 0 ligne laissée de côté.\n" << 1 << "";
+    QTest::newRow("no such file") << QByteArray() << 3 << "" << 0 << "Fichier des résultats introuvable : ";
 }
 
 // A dry run: the report, and not one byte changed in Result'arc or the history.
@@ -460,7 +483,9 @@ void tst_Cli::checkChangesNothing()
 
     RUN_CLI(run, {"--resultarc", demo->resultarc, "check", file}, work);
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(QString::fromUtf8(run.out), report);
+    const QString out = QString::fromUtf8(run.out);
+    QCOMPARE(out.left(report.size()), report);
+    QTEST(int(out.count('\n')), "lines");
     if (stderrHas.isEmpty())
         QVERIFY2(run.err.isEmpty(), qPrintable(describe(run)));
     else
@@ -479,19 +504,37 @@ void tst_Cli::update_data()
     QTest::addColumn<QString>("stdoutIs");
     QTest::addColumn<QString>("stderrHas");
 
+    const QString oneLook = "Écrire 1 score dans Result'arc ?\n"
+                            "Concours salle de Vichy Vichy 2026-01-17 — départ 1 : 1 cible\n"
+                            "1 ligne laissée de côté.\n";
+    const QString updated = "Les scores ont été mis à jour dans Result'arc.\n";
     QTest::newRow("the demo's results") << QByteArray("demo") << QByteArray("demo") << "" << 0
-                                        << "Les scores ont été mis à jour dans Result'arc.\n39 scores écrits.\n"
+                                        << demoLook + updated + "39 scores écrits et relus dans Result'arc.\n"
                                         << "";
     QTest::newRow("one line refused")
         << QByteArray("65;30;5;90;88;91;87\n65;1;1;1;1\n") << QByteArray("65;30;5;90;88;91;87") << "" << 0
-        << "ligne 2 : Trop peu de valeurs: 65;1;1;1;1\nLes scores ont été mis à jour dans Result'arc.\n"
-           "1 score écrit, 1 ligne laissée de côté.\n"
+        << oneLook + "ligne 2 : Trop peu de valeurs: 65;1;1;1;1\n" + updated
+               + "1 score écrit et relu dans Result'arc, 1 ligne laissée de côté.\n"
         << "";
     QTest::newRow("one target unknown")
         << QByteArray("65;30;5;90;88;91;87\n900001;1;1;1;1;1;1\n") << QByteArray("65;30;5;90;88;91;87") << "" << 0
-        << "ligne 2 : Cible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n"
-           "Les scores ont été mis à jour dans Result'arc.\n1 score écrit, 1 ligne laissée de côté.\n"
+        << oneLook + "ligne 2 : Cible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n" + updated
+               + "1 score écrit et relu dans Result'arc, 1 ligne laissée de côté.\n"
         << "";
+    QTest::newRow("a target given twice: the later line read back")
+        << QByteArray("65;30;5;90;88;91;87\n65;1;1;1;1;1;1\n") << QByteArray("65;1;1;1;1;1;1") << "" << 0
+        << "Écrire 1 score dans Result'arc ?\nConcours salle de Vichy Vichy 2026-01-17 — départ 1 : 1 cible\n"
+           "1 ligne à vérifier.\n" + updated + "1 score écrit et relu dans Result'arc.\n"
+        << "";
+    QTest::newRow("a writer that wrote nothing")
+        << QByteArray("demo") << QByteArray() << "write nothing" << 7 << demoLook
+        << "Result'arc ne montre pas les scores écrits pour 39 cibles.\ncible 65 : écrit 506, lu : absente\n";
+    QTest::newRow("the script refused: nothing shown")
+        << QByteArray("demo") << QByteArray() << "table read-only" << 4 << demoLook
+        << "\nResult'arc montre 0 des 39 scores écrits.";
+    QTest::newRow("the read-back fails") << QByteArray("demo") << QByteArray("demo") << "refuse read-back" << 0
+                                         << demoLook + updated + "39 scores écrits.\n"
+                                         << "la relecture dans Result'arc a échoué (Code de sortie : 4 — ";
     // Nothing to write: not even the backup is made.
     QTest::newRow("every target unknown")
         << QByteArray("900001;1;1;1;1;1;1\n900002,2,2,2,2,2,2\n") << QByteArray() << "" << 2
@@ -503,13 +546,15 @@ void tst_Cli::update_data()
                                     << "Aucune ligne utilisable : rien n'a été changé dans Result'arc.";
     // The helpers refuse a table whose index does not match it: the targets
     // go unchecked, which is told, and the update goes on to its failure.
-    QTest::newRow("script helper fails") << QByteArray("demo") << QByteArray() << "index damaged" << 4 << ""
+    QTest::newRow("script helper fails") << QByteArray("demo") << QByteArray() << "index damaged" << 4
+                                         << "Écrire 39 scores dans Result'arc ?\n"
+                                            "Les cibles n'ont pas pu être vérifiées dans Result'arc.\n"
                                          << "les lignes ne sont pas comparées aux cibles connues.\n"
                                             "Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.\n"
                                             "Code de sortie : 3\nSQLScript : table Resultat incohérente";
     QTest::newRow("working folder read-only") << QByteArray("demo") << QByteArray() << "working folder read-only" << 5 << ""
                                               << "Ostrel ne peut pas écrire dans le dossier de travail ";
-    QTest::newRow("no Resultat.FIC") << QByteArray("demo") << QByteArray() << "no table" << 3 << ""
+    QTest::newRow("no Resultat.FIC") << QByteArray("demo") << QByteArray() << "no table" << 3 << demoLook
                                      << "Impossible de copier le fichier Resultat.FIC";
 }
 
@@ -541,18 +586,28 @@ void tst_Cli::update()
         SKIP_WITHOUT_PERMISSION_BITS();
         guard.reset(new PermissionsGuard(work, PermissionsGuard::readOnlyFolder()));
         QVERIFY(guard->isApplied());
+    } else if (fault == "table read-only") {
+        guard.reset(new PermissionsGuard(demo->file("Resultat.FIC"), PermissionsGuard::readOnlyFile()));
+        QVERIFY(guard->isApplied());
+    } else if (fault == "write nothing") {
+        qputenv("RESULTARC_STANDIN_WRITE_NOTHING", "1");
+    } else if (fault == "refuse read-back") {
+        qputenv("RESULTARC_STANDIN_REFUSE_QUERY", "FROM Resultat");
     }
     const QByteArray pairAtStart = tablePair(*demo);
     const QMap<QString, QByteArray> resultarcAtStart = folderSnapshot(demo->resultarc);
 
-    RUN_CLI(run, {"--resultarc", demo->resultarc, "update", file}, work);
+    const CliRun run = runCli({"--resultarc", demo->resultarc, "update", file}, work);
     guard.reset();
+    qunsetenv("RESULTARC_STANDIN_WRITE_NOTHING");
+    qunsetenv("RESULTARC_STANDIN_REFUSE_QUERY");
+    QVERIFY2(run.finished, qPrintable(describe(run)));
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QString::fromUtf8(run.out), stdoutIs);
     QVERIFY2(QString::fromUtf8(run.err).contains(stderrHas), qPrintable(describe(run)));
 
     // One copy in the history for each backup made, whatever came after.
-    const bool backedUp = exitCode == 0 || fault == "index damaged";
+    const bool backedUp = exitCode == 0 || exitCode == 7 || exitCode == 4;
     QCOMPARE(BackupHistory::entries().size(), backedUp ? 1 : 0);
     if (exitCode != 0) {
         QCOMPARE(tablePair(*demo), pairAtStart);
@@ -623,7 +678,9 @@ void tst_Cli::folderUnavailable()
         : "Une autre fenêtre d'Ostrel utilise le dossier " + folder
             + ". Attendez qu'elle ait fini, puis recommencez.\n";
     QCOMPARE(QString::fromUtf8(run.err), message);
-    QVERIFY(run.out.isEmpty());
+    // An update says what it would write before it asks for Result'arc's folder.
+    QCOMPARE(QString::fromUtf8(run.out),
+             arguments.first() == "update" && fault == "resultarc held" ? demoLook : QString());
     QCOMPARE(folderSnapshot(demo->resultarc), before);
     QCOMPARE(BackupHistory::entries().size(), 0);
     QVERIFY(!QFile::exists(work + "/zelkor.sql"));
@@ -847,13 +904,14 @@ void tst_Cli::locksTellTheTruth()
     }
     QCOMPARE(QString::fromUtf8(run.err), told);
     if (updateExit == 0) {
-        QCOMPARE(QString::fromUtf8(run.out), QString("Les scores ont été mis à jour dans Result'arc.\n39 scores écrits.\n"));
+        QCOMPARE(QString::fromUtf8(run.out),
+                 demoLook + "Les scores ont été mis à jour dans Result'arc.\n39 scores écrits et relus dans Result'arc.\n");
         QVERIFY(tablePair(*demo) != pairBefore);
         QVERIFY(!QFile::exists(lock));
         QVERIFY(!QFile::exists(dir + "/ostrel-travail.lck"));
         return;
     }
-    QVERIFY(run.out.isEmpty());
+    QCOMPARE(QString::fromUtf8(run.out), fixture == "full" ? QString() : demoLook);
     QCOMPARE(tablePair(*demo), pairBefore);
     QVERIFY(!QFile::exists(demo->file("Resultat-old.FIC")));
     QVERIFY(!QFile::exists(work + "/zelkor.sql"));
@@ -961,14 +1019,16 @@ void tst_Cli::refusedLinesAsText_data()
     QTest::addColumn<QByteArray>("printed"); // standard output, byte for byte; null: no control at all
 
     const QByteArray good("12;30;5;90;88;91;87\n");
+    const QByteArray montluconLook = "Écrire 1 score dans Result'arc ?\n"
+                                     "Concours salle de Montluçon Montluçon 2025-12-06 — départ 1 : ";
+    const QByteArray lambert = "1\t12\tLAMBERT Françoise\tLes Archers de Moulins\t356\t\n";
     QTest::newRow("escape sequences")
         << "check" << good + "13;1;1;\x1b[2J\x1b[1;31mOK\x07;1;1;1\n" << 1
-        << QByteArray("ligne 2 : score1 illisible: 13;1;1;\\x1B[2J\\x1B[1;31mOK\\x07;1;1;1\n"
-                      "1 score à écrire, 1 ligne laissée de côté.\n");
+        << QByteArray(montluconLook + "1 cible\n1 ligne laissée de côté.\n" + lambert
+                      + "2\t13\t\t\t\tscore1 illisible: 13;1;1;\\x1B[2J\\x1B[1;31mOK\\x07;1;1;1\n");
     QTest::newRow("binary file")
         << "check" << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00!\x00\x7f\x1b", 14) << 2
-        << QByteArray("ligne 1 : Trop peu de valeurs: PK\\x03\\x04\\x14\\x00\\x06\\x00\\x08\\x00!\\x00\\x7F\\x1B\n"
-                      "0 score à écrire, 1 ligne laissée de côté.\n");
+        << QByteArray("1\t\t\t\t\ten-tête, ignorée\n0 score à écrire, 0 ligne laissée de côté.\n");
     QByteArray everyByte;
     for (int i = 0; i < 4096; ++i)
         everyByte.append(char((i * 37) % 256));
@@ -976,21 +1036,27 @@ void tst_Cli::refusedLinesAsText_data()
     const QByteArray longLine = "12;30;5;90;88;91;" + QByteArray(300, '7');
     QTest::newRow("300-character line")
         << "check" << longLine + "\n" << 2
-        << "ligne 1 : score4 illisible: " + longLine.left(200) + "\xe2\x80\xa6\n"
+        << "1\t12\t\t\t\tscore4 illisible: " + longLine.left(200) + "\xe2\x80\xa6\n"
            "0 score à écrire, 1 ligne laissée de côté.\n";
     QByteArray many = good;
-    QByteArray manyShown;
+    QByteArray reported; // as update reports them
+    QByteArray looked;   // as check shows them
     for (int i = 2; i <= 26; ++i) {
-        many += "fin " + QByteArray::number(i) + "\n";
-        if (i <= 21)
-            manyShown += "ligne " + QByteArray::number(i) + " : Trop peu de valeurs: fin " + QByteArray::number(i) + "\n";
+        const QByteArray n = QByteArray::number(i);
+        many += "fin " + n + "\n";
+        if (i <= 21) {
+            reported += "ligne " + n + " : Trop peu de valeurs: fin " + n + "\n";
+            looked += n + "\t\t\t\t\tTrop peu de valeurs: fin " + n + "\n";
+        }
     }
-    manyShown += "\xe2\x80\xa6 et 5 autres lignes refusées.\n";
-    QTest::newRow("25 refused lines, check")
-        << "check" << many << 1 << manyShown + "1 score à écrire, 25 lignes laissées de côté.\n";
+    const QByteArray more = "\xe2\x80\xa6 et 5 autres lignes refusées.\n";
+    const QByteArray manyLook = montluconLook + "1 cible\n25 lignes laissées de côté.\n";
+    QTest::newRow("25 refused lines, check") << "check" << many << 1 << manyLook + lambert + looked + more;
     QTest::newRow("25 refused lines, update")
         << "update" << many << 0
-        << manyShown + "Les scores ont été mis à jour dans Result'arc.\n1 score écrit, 25 lignes laissées de côté.\n";
+        << manyLook + reported + more
+            + "Les scores ont été mis à jour dans Result'arc.\n1 score écrit et relu dans Result'arc, "
+              "25 lignes laissées de côté.\n";
 }
 
 void tst_Cli::refusedLinesAsText()
@@ -1017,7 +1083,7 @@ void tst_Cli::refusedLinesAsText()
             QVERIFY2(uchar(run.out.at(i + 1)) >= 0xa0, qPrintable(QString::number(i)));
     }
     for (const QByteArray &line : run.out.split('\n'))
-        QVERIFY2(QString::fromUtf8(line).size() <= 240, line.constData()); // "ligne 1 : " and a reason, then 200 and "…"
+        QVERIFY2(QString::fromUtf8(line).size() <= 240, line.constData()); // a number, a reason, then 200 and "…"
     QVERIFY(run.out.endsWith(" lignes laissées de côté.\n"));
 }
 
@@ -1030,14 +1096,17 @@ void tst_Cli::identifiersPast32Bits_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("printed"); // standard output; ROW: the archer's export row
 
+    const QString riomLook = "Écrire 1 score dans Result'arc ?\nGrand Prix de Riom Riom 2026-05-02 — départ 1 : 1 cible\n";
+
     QTest::newRow("competitions") << QStringList{"competitions"} << QByteArray() << 0
                                   << QString::fromUtf8(demoCompetitions) + "3000000000\tGrand Prix de Riom Riom 2026-05-02\n";
     QTest::newRow("export") << QStringList{"export", "--competition", "3000000000", "--depart", "1", "--output", "-"}
                             << QByteArray() << 0 << "ROW\n";
     QTest::newRow("check") << QStringList{"check", "RESULTS"} << QByteArray("3000000002;10;5;90;88;91;87") << 0
-                           << "1 score à écrire, 0 ligne laissée de côté.\n";
+                           << riomLook + "1\t3000000002\tVINCENT François\tArchers Clermontois\t356\t\n";
     QTest::newRow("update") << QStringList{"update", "RESULTS"} << QByteArray("3000000002;10;5;90;88;91;87") << 0
-                            << "Les scores ont été mis à jour dans Result'arc.\n1 score écrit.\n";
+                            << riomLook + "Les scores ont été mis à jour dans Result'arc.\n"
+                                          "1 score écrit et relu dans Result'arc.\n";
     QTest::newRow("update, target unknown")
         << QStringList{"update", "RESULTS"} << QByteArray("4000000000;10;5;90;88;91;87") << 2
         << "ligne 1 : Cible inconnue dans Result'arc: 4000000000;10;5;90;88;91;87\n";

@@ -2,6 +2,8 @@
 // chooses through the environment:
 //   FAKE_HELPER_RECORD   file to write what the helper saw: its working
 //                        directory on the first line, then one argument a line
+//   FAKE_HELPER_SCRIPT_RECORD  the same, written only by the script helper
+//                        (a query may run after it)
 //   FAKE_HELPER_OUTPUT   bytes to write to the last argument (the output file)
 //   FAKE_HELPER_EXIT     exit code (default 0)
 //   FAKE_HELPER_CRASH    when set, the helper crashes instead of exiting
@@ -37,14 +39,21 @@ static std::string workingDirectory()
 #endif
 }
 
+static void record(const char *file, int argc, char *argv[])
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << workingDirectory() << '\n';
+    for (int i = 1; i < argc; ++i)
+        out << argv[i] << '\n';
+}
+
 int main(int argc, char *argv[])
 {
-    if (const char *record = std::getenv("FAKE_HELPER_RECORD")) {
-        std::ofstream out(record, std::ios::binary | std::ios::trunc);
-        out << workingDirectory() << '\n';
-        for (int i = 1; i < argc; ++i)
-            out << argv[i] << '\n';
-    }
+    if (const char *file = std::getenv("FAKE_HELPER_RECORD"))
+        record(file, argc, argv);
+    const char *scriptFile = std::getenv("FAKE_HELPER_SCRIPT_RECORD");
+    if (scriptFile && std::filesystem::path(argv[0]).filename().string().rfind("SQLScript", 0) == 0)
+        record(scriptFile, argc, argv);
 
     if (const char *sleepMs = std::getenv("FAKE_HELPER_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleepMs)));

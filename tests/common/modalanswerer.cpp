@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
+#include <QLabel>
+#include <QStackedWidget>
 
 ModalAnswerer::ModalAnswerer(QObject *parent)
     : QObject(parent)
@@ -39,6 +41,7 @@ void ModalAnswerer::clear()
 {
     boxAnswers.clear();
     boxes.clear();
+    looks.clear();
     fileDialogs.clear();
     fileAnswers.clear();
 }
@@ -46,8 +49,11 @@ void ModalAnswerer::clear()
 void ModalAnswerer::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
+    if (!modal || !modal->isVisible()) {
+        if (writesAfterLook && !modal)
+            answerLook();
         return;
+    }
 
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         boxes.append({box->icon(), box->windowTitle(), box->text(), box->informativeText()});
@@ -93,5 +99,23 @@ void ModalAnswerer::poll()
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept() is protected
         if (dialog->isVisible()) // the dialog refused the answer (no such file)
             dialog->reject();
+    }
+}
+
+// A wizard on its page 3 with Suite ("Écrire") enabled is pressed on.
+void ModalAnswerer::answerLook()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        auto *pages = window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+        auto *write = window->findChild<QPushButton *>(QStringLiteral("okButton"));
+        if (!pages || !write || pages->currentIndex() != 3 || !write->isEnabled())
+            continue;
+        if (auto *heading = window->findChild<QLabel *>(QStringLiteral("reviewHeadingLabel")))
+            looks.append(heading->text());
+        // Pressed from the event loop: a box that Écrire leads to must find
+        // this answerer's timer free to answer it.
+        QMetaObject::invokeMethod(write, &QAbstractButton::click, Qt::QueuedConnection);
     }
 }

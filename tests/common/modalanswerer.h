@@ -13,7 +13,9 @@
 // Answers the modal message boxes and file dialogs a test provokes, through
 // QApplication::activeModalWidget(), and records what each one showed.
 // Message boxes are answered with OK. File dialogs take the queued answers
-// in order; a file dialog with no queued answer is cancelled.
+// in order; a file dialog with no queued answer is cancelled. The look a
+// score update shows before it writes (the wizard's page 3) is answered
+// with Écrire, its heading kept in looks, unless the test looks itself.
 class ModalAnswerer : public QObject
 {
     Q_OBJECT
@@ -48,9 +50,11 @@ public:
     // Answer the next box that offers this button with it (a question, say);
     // a box without a queued answer gets OK, or its default button.
     void answerBox(QMessageBox::StandardButton button);
+    void setWritesAfterLook(bool on) { writesAfterLook = on; }
 
     QList<Box> boxes;
     QList<FileDialogSeen> fileDialogs;
+    QStringList looks; // the heading of each look answered
 
     // "title|text" of each box, handy for QCOMPARE against a whole list.
     QStringList boxSummaries() const;
@@ -58,10 +62,12 @@ public:
 
 private:
     void poll();
+    void answerLook();
 
     QTimer timer;
     QStringList fileAnswers; // a null QString means cancel
     QList<QMessageBox::StandardButton> boxAnswers;
+    bool writesAfterLook = true;
 };
 
 #endif // MODALANSWERER_H

@@ -28,7 +28,7 @@ QVector<Refusal> refusalsOf(const QVector<ScoreUpdateJob::Line> &lines)
 {
     QVector<Refusal> refusals;
     for (const ScoreUpdateJob::Line &line : lines) {
-        if (line.error != ResultLineError::None)
+        if (line.error != ResultLineError::None && !line.header)
             refusals.append({line.number, int(line.error)});
     }
     return refusals;
@@ -57,6 +57,8 @@ private slots:
     void outcomes();
     void applyWithoutScore();
     void cancel();
+    void readBack_data();
+    void readBack();
 };
 
 void tst_ScoreUpdateJob::classify_data()
@@ -70,9 +72,11 @@ void tst_ScoreUpdateJob::classify_data()
     QTest::newRow("header line and a short line among good ones")
         << QStringList{"IDCibles;nb10;nb9;s1;s2;s3;s4", "12;30;5;90;88;91;87", "12;30,5;90;88;91;87",
                        "14;1;2;3;4;5;x"}
-        << QVector<Refusal>{{1, int(ResultLineError::Id)}, {3, int(ResultLineError::TooFewValues)},
-                            {4, int(ResultLineError::Score4)}}
-        << 1;
+        << QVector<Refusal>{{3, int(ResultLineError::TooFewValues)}, {4, int(ResultLineError::Score4)}} << 1;
+    // Only a first line can be a header; a later one is refused as any other.
+    QTest::newRow("column names on a later line")
+        << QStringList{"12;30;5;90;88;91;87", "IDCibles;nb10;nb9;s1;s2;s3;s4"}
+        << QVector<Refusal>{{2, int(ResultLineError::Id)}} << 1;
     QTest::newRow("blank line from a host") << QStringList{""}
                                             << QVector<Refusal>{{1, int(ResultLineError::TooFewValues)}} << 0;
     QTest::newRow("no lines") << QStringList{} << QVector<Refusal>{} << 0;
@@ -87,6 +91,8 @@ void tst_ScoreUpdateJob::classify()
     const QVector<ScoreUpdateJob::Line> judged = ScoreUpdateJob::classify(lines);
     QCOMPARE(judged.size(), lines.size());
     QCOMPARE(refusalsOf(judged), refused);
+    for (int i = 0; i < judged.size(); ++i)
+        QCOMPARE(judged.at(i).header, i == 0 && lines.at(i).startsWith("IDCibles"));
     int good = 0;
     for (int i = 0; i < judged.size(); ++i) {
         QCOMPARE(judged.at(i).text, lines.at(i));
@@ -273,35 +279,43 @@ void tst_ScoreUpdateJob::plans_data()
     QTest::addColumn<int>("usable");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("checked");
+    QTest::addColumn<int>("scores"); // the look's count: each target once
 
     const int done = int(ScoreUpdateJob::Stage::Done);
     const int unknown = int(ResultLineError::UnknownTarget);
     QTest::newRow("every target known") << QStringList{line12, line13}
                                         << QList<Answer>{FakeAccess::rows({"12", "13", "40"})} << false << done
-                                        << QVector<Refusal>{} << 2 << true << true;
+                                        << QVector<Refusal>{} << 2 << true << true << 2;
     QTest::newRow("a target unknown, a header row, a bad line")
         << QStringList{line12, "bad", line13} << QList<Answer>{FakeAccess::rows({"IDCibles", "13"})} << false
-        << done << QVector<Refusal>{{1, unknown}, {2, int(ResultLineError::TooFewValues)}} << 1 << true << true;
+        << done << QVector<Refusal>{{1, unknown}, {2, int(ResultLineError::TooFewValues)}} << 1 << true << true << 1;
     QTest::newRow("no target known") << QStringList{line12, line13} << QList<Answer>{FakeAccess::rows({"99"})}
                                      << false << int(ScoreUpdateJob::Stage::UnknownTargets)
-                                     << QVector<Refusal>{{1, unknown}, {2, unknown}} << 0 << true << true;
+                                     << QVector<Refusal>{{1, unknown}, {2, unknown}} << 0 << true << true << 0;
     QTest::newRow("target query failed: lines not compared")
         << QStringList{line12} << QList<Answer>{FakeAccess::failed(3, "SQLSelect : erreur")} << false << done
-        << QVector<Refusal>{} << 1 << true << false;
+        << QVector<Refusal>{} << 1 << true << false << 1;
     QTest::newRow("query helper not started: lines not compared")
         << QStringList{line12} << QList<Answer>{FakeAccess::notStarted()} << false << done << QVector<Refusal>{}
-        << 1 << true << false;
+        << 1 << true << false << 1;
     QTest::newRow("no usable line: nothing asked")
-        << QStringList{"bad", "12;x"} << QList<Answer>{}
+        << QStringList{"12;x", "bad"} << QList<Answer>{}
         << false << int(ScoreUpdateJob::Stage::NothingToDo)
         << QVector<Refusal>{{1, int(ResultLineError::TooFewValues)}, {2, int(ResultLineError::TooFewValues)}}
-        << 0 << false << false;
+        << 0 << false << false << 0;
     QTest::newRow("no line at all") << QStringList{} << QList<Answer>{} << false
                                     << int(ScoreUpdateJob::Stage::NothingToDo) << QVector<Refusal>{} << 0 << false
-                                    << false;
+                                    << false << 0;
     QTest::newRow("working folder busy: nothing asked")
         << QStringList{line12} << QList<Answer>{FakeAccess::rows({"12"})} << true
-        << int(ScoreUpdateJob::Stage::FolderBusy) << QVector<Refusal>{} << 1 << false << false;
+        << int(ScoreUpdateJob::Stage::FolderBusy) << QVector<Refusal>{} << 1 << false << false << 1;
+    QTest::newRow("a header, a target given twice")
+        << QStringList{"IDCibles;nb10;nb9;s1;s2;s3;s4", line12, line13, "12;1;1;1;1;1;1"}
+        << QList<Answer>{FakeAccess::rows({"12", "13"})} << false << done << QVector<Refusal>{} << 3 << true << true
+        << 2;
+    QTest::newRow("only a header") << QStringList{"Cible;10;9;S1;S2;S3;S4"} << QList<Answer>{} << false
+                                   << int(ScoreUpdateJob::Stage::NothingToDo) << QVector<Refusal>{} << 0 << false
+                                   << false << 0;
 }
 
 // The first phase: every line judged, Result'arc asked once, one prepared()
@@ -316,6 +330,7 @@ void tst_ScoreUpdateJob::plans()
     QFETCH(int, usable);
     QFETCH(bool, asked);
     QFETCH(bool, checked);
+    QFETCH(int, scores);
 
     UpdateFixture f;
     QVERIFY(f.make());
@@ -343,10 +358,13 @@ void tst_ScoreUpdateJob::plans()
     }
     QCOMPARE(refusalsOf(plan.lines), refused);
     QCOMPARE(plan.usable, usable);
-    QCOMPARE(plan.refused, lines.size() - usable);
+    QCOMPARE(plan.refused, refused.size());
     QCOMPARE(plan.targets.checked, checked);
-    QCOMPARE(access.queries,
-             asked ? QStringList{f.resultarc + "|SELECT IDCibles FROM Cibles"} : QStringList{});
+    QCOMPARE(plan.review.lines.size(), lines.size());
+    QCOMPARE(plan.review.targetsChecked, checked);
+    QCOMPARE(plan.review.scores, scores);
+    QCOMPARE(plan.review.leftOut, refused.size());
+    QCOMPARE(access.queries, asked ? QStringList{f.resultarc + "|" + targetQuery()} : QStringList{});
     QCOMPARE(steps.count(), asked ? 1 : 0);
     if (workFolderBusy)
         QCOMPARE(plan.folder, f.work);
@@ -435,7 +453,8 @@ void tst_ScoreUpdateJob::outcomes()
     QCOMPARE(int(outcome.stage), stage);
     QCOMPARE(outcome.directory, f.resultarc);
     QCOMPARE(access.scripts.size(), scriptRun ? 1 : 0);
-    QCOMPARE(steps.count(), scriptRun ? 2 : 1);
+    // The targets, the script, then the read-back once a helper has run.
+    QCOMPARE(steps.count(), !scriptRun ? 1 : helperEnd.started ? 3 : 2);
     if (scriptRun) {
         QCOMPARE(access.scripts.first(), f.resultarc + "|" + f.work + "/zelkor.sql");
         QCOMPARE(outcome.scriptFile, f.work + "/zelkor.sql");
@@ -516,6 +535,82 @@ void tst_ScoreUpdateJob::cancel()
     access.answers = {FakeAccess::rows({"12"})};
     job.prepare(f.resultarc, {line12});
     QTRY_COMPARE(prepared.count(), 1);
+}
+
+void tst_ScoreUpdateJob::readBack_data()
+{
+    QTest::addColumn<HelperEnd>("helperEnd");
+    QTest::addColumn<Answer>("readBack");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("failure");
+
+    const HelperEnd ok{true, false, 0, QString()};
+    const QString row12 = "12;356;30;5;90;88;91;87";
+    const QString row13 = "13;18;1;2;3;4;5;6";
+    const int done = int(ScoreUpdateJob::Stage::Done);
+    const int differs = int(ScoreUpdateJob::Stage::ReadBackDiffers);
+    QTest::newRow("every score there") << ok << FakeAccess::rows({row13, "40;1;1;0;0;0;0;1", row12}) << done << true
+                                       << 2 << QString();
+    QTest::newRow("a target absent") << ok << FakeAccess::rows({row12}) << differs << true << 1 << QString();
+    QTest::newRow("a value other than written")
+        << ok << FakeAccess::rows({row12, "13;18;1;2;3;4;6;5"}) << differs << true << 1 << QString();
+    QTest::newRow("a target twice in the table")
+        << ok << FakeAccess::rows({row12, row13, row13}) << differs << true << 1 << QString();
+    QTest::newRow("helper refused, nothing written")
+        << HelperEnd{true, false, 3, "SQLScript : refus"} << FakeAccess::rows({}) << int(ScoreUpdateJob::Stage::HelperFailed)
+        << true << 0 << QString();
+    QTest::newRow("read-back query failed")
+        << ok << FakeAccess::failed(4, "SQLSelect : table absente") << done << false << 0
+        << "Code de sortie : 4 — SQLSelect : table absente";
+    QTest::newRow("read-back answer unreadable") << ok << FakeAccess::failed(0) << done << false << 0
+                                                << "réponse illisible";
+    QTest::newRow("query helper not started") << ok << FakeAccess::notStarted() << done << false << 0
+                                             << "Impossible de lancer le programme /fake/SQLSelect.exe";
+}
+
+// Once the script helper has ended, whatever its end, the table is read
+// back and compared with the last line written for each target; only then
+// does the update end, with its locks.
+void tst_ScoreUpdateJob::readBack()
+{
+    QFETCH(HelperEnd, helperEnd);
+    QFETCH(Answer, readBack);
+    QFETCH(int, stage);
+    QFETCH(bool, read);
+    QFETCH(int, shown);
+    QFETCH(QString, failure);
+
+    UpdateFixture f;
+    QVERIFY(f.make());
+    FakeAccess access;
+    access.answers = {FakeAccess::rows({"12", "13"}), readBack};
+    access.scriptEnd = helperEnd;
+    ScoreUpdateJob job(&access);
+    QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
+    QSignalSpy finished(&job, &ScoreUpdateJob::finished);
+    // Target 12 given twice: the later line is the one written.
+    job.prepare(f.resultarc, {"12;1;1;1;1;1;1", line12, "bad", line13});
+    QTRY_COMPARE(prepared.count(), 1);
+    job.apply(prepared.first().first().value<ScoreUpdateJob::Plan>());
+    QTRY_COMPARE(finished.count(), 1);
+
+    const auto outcome = finished.first().first().value<ScoreUpdateJob::Outcome>();
+    QCOMPARE(int(outcome.stage), stage);
+    QCOMPARE(access.queries, (QStringList{f.resultarc + "|" + targetQuery(), f.resultarc + "|" + readBackQuery()}));
+    QCOMPARE(outcome.written, 2);
+    QCOMPARE(outcome.leftOut, 1);
+    QVERIFY(outcome.readBack.asked);
+    QCOMPARE(outcome.readBack.read, read);
+    QCOMPARE(outcome.readBack.failure, failure);
+    if (read) {
+        QCOMPARE(outcome.readBack.found.written, 2);
+        QCOMPARE(outcome.readBack.found.shown, shown);
+        QCOMPARE(outcome.readBack.found.mismatches.size(), 2 - shown);
+    }
+    QVERIFY(!job.isApplying());
+    QVERIFY(f.locksFree());
 }
 
 OSTREL_CORE_TEST_MAIN(tst_ScoreUpdateJob)

@@ -246,8 +246,12 @@ OSTREL_CHILD_SCENARIO(standaloneJob)
             return;
         for (const BoxSeen &box : qAsConst(recorder->boxes)) {
             if (box.title == stopTitle) {
-                childStayedOnPage = dialog.isVisible() ? page(dialog) : -2;
-                QCoreApplication::exit(stayedOpen);
+                // The page once the click that led to the box has returned.
+                poll.stop();
+                QTimer::singleShot(0, qApp, [&dialog] {
+                    childStayedOnPage = dialog.isVisible() ? page(dialog) : -2;
+                    QCoreApplication::exit(stayedOpen);
+                });
                 return;
             }
         }
@@ -379,16 +383,16 @@ void tst_DeskFaults::standaloneUpdate()
     QStringList boxes;
     if (layout == "CR") {
         QVERIFY(writeFile(resultsFile, (lines.join('\r') + '\r').toUtf8()));
-        boxes << successSummary(QString::fromUtf8("39 scores écrits."));
+        boxes << successSummary(QString::fromUtf8("39 scores écrits et relus dans Result'arc."));
     } else {
         const QString markup = QStringLiteral("12;<img src=\"file:///etc/passwd\">;<b>x</b>;90;88;91;87");
         const QString longLine = "<b>" + QString(297, 'x');
         QCOMPARE(longLine.size(), 300);
         QVERIFY(writeFile(resultsFile, (lines.join('\n') + '\n' + markup + '\n' + longLine + '\n').toUtf8()));
-        boxes << summary(QMessageBox::Critical, "Erreur ligne 40", "nb10 illisible: " + markup)
-              << summary(QMessageBox::Critical, "Erreur ligne 41",
-                         "Trop peu de valeurs: <b>" + QString(197, 'x') + QChar(0x2026))
-              << successSummary(QString::fromUtf8("39 scores écrits, 2 lignes laissées de côté."));
+        // The two lines are shown, as text, in the look before writing: no
+        // box per line follows it.
+        boxes << successSummary(
+            QString::fromUtf8("39 scores écrits et relus dans Result'arc, 2 lignes laissées de côté."));
     }
 
     const QString report = demo.root.path() + "/report.bin";
@@ -540,7 +544,7 @@ void tst_DeskFaults::secondWindowTurnedAway()
 
     helper.open();
     QTRY_VERIFY_WITH_TIMEOUT(!first.isVisible(), helperTimeout);
-    QCOMPARE(summaries(recorder.boxes), QStringList{successSummary(QString::fromUtf8("39 scores écrits."))});
+    QCOMPARE(summaries(recorder.boxes), QStringList{successSummary(QString::fromUtf8("39 scores écrits et relus dans Result'arc."))});
     QStringList after;
     READ_RESULTAT_ROWS(demo.resultarc, after);
     QCOMPARE(after, applied(before, lines));
@@ -575,7 +579,7 @@ void tst_DeskFaults::staleLockTakenOver()
     BoxRecorder recorder;
     suite(dialog)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-    QCOMPARE(summaries(recorder.boxes), QStringList{successSummary(QString::fromUtf8("39 scores écrits."))});
+    QCOMPARE(summaries(recorder.boxes), QStringList{successSummary(QString::fromUtf8("39 scores écrits et relus dans Result'arc."))});
     QStringList after;
     READ_RESULTAT_ROWS(demo.resultarc, after);
     QCOMPARE(after, applied(before, lines));
@@ -742,7 +746,7 @@ void tst_DeskFaults::closedDuringQuery()
     GatedHelper helper;
     const QString pattern = query == "competitions" ? "*\"FROM Competition \"*"
         : query == "archers"                        ? "*Licence*"
-                                                    : "*\"SELECT IDCibles FROM Cibles \"*";
+                                                    : "*\"SELECT Cibles.IDCibles, NOM\"*";
     helper.install("SQLSelect.exe", demo.root.path(), pattern);
     const QMap<QString, QByteArray> resultarcBefore = folderSnapshot(demo.resultarc);
 
@@ -875,6 +879,11 @@ void tst_DeskFaults::helperEndTold()
     QFETCH(QByteArray, exitCode);
     QFETCH(QByteArray, errorOutput);
     QFETCH(QString, informative);
+    // The same fake answers the read-back after the script, and fails it
+    // the same way.
+    if (query == "update")
+        informative += QString::fromUtf8("\nla relecture dans Result'arc a échoué (")
+            + QString(informative).replace('\n', QString::fromUtf8(" — ")) + ')';
 
     installFakeHelpers();
     QTemporaryDir root;
@@ -1015,7 +1024,7 @@ void tst_DeskFaults::locksTellTheTruth()
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.boxes.isEmpty(), helperTimeout);
     cap.release();
 
-    const QString success = successSummary(QString::fromUtf8("39 scores écrits."));
+    const QString success = successSummary(QString::fromUtf8("39 scores écrits et relus dans Result'arc."));
     QString told;
     if (fixture == "same folder") {
         told = success;
@@ -1111,7 +1120,7 @@ void tst_DeskFaults::identifiersPast32Bits()
     child<QLineEdit>(updater, "lineEditFFTA")->setText(demo.resultarc);
     suite(updater)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!updater.isVisible(), helperTimeout);
-    QCOMPARE(summaries(recorder.boxes), QStringList{successSummary(QString::fromUtf8("1 score écrit."))});
+    QCOMPARE(summaries(recorder.boxes), QStringList{successSummary(QString::fromUtf8("1 score écrit et relu dans Result'arc."))});
     QStringList after;
     READ_RESULTAT_ROWS(demo.resultarc, after);
     QCOMPARE(after, applied(before, lines));

@@ -124,53 +124,50 @@ void tst_Encodings::resultsFile_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("script");
-    QTest::addColumn<QStringList>("refused"); // "Erreur ligne" boxes, in order
 
     const QString both = line12 + "\n" + line13 + "\n";
     const QString bothCrLf = line12 + "\r\n" + line13 + "\r\n";
     const QByteArray expected = statements12 + statements13;
 
-    QTest::newRow("UTF-8") << both.toUtf8() << expected << QStringList();
+    QTest::newRow("UTF-8") << both.toUtf8() << expected;
     QTest::newRow("UTF-8 with byte-order mark")
-        << QByteArray("\xef\xbb\xbf") + both.toUtf8() << expected << QStringList();
-    QTest::newRow("CR LF") << bothCrLf.toUtf8() << expected << QStringList();
+        << QByteArray("\xef\xbb\xbf") + both.toUtf8() << expected;
+    QTest::newRow("CR LF") << bothCrLf.toUtf8() << expected;
     QTest::newRow("CR LF, no line end at the end")
-        << (line12 + "\r\n" + line13).toUtf8() << expected << QStringList();
+        << (line12 + "\r\n" + line13).toUtf8() << expected;
     QTest::newRow("UTF-16 LE with byte-order mark, CR LF")
-        << utf16le(bothCrLf, true) << expected << QStringList();
-    QTest::newRow("UTF-16 BE with byte-order mark") << utf16be(both) << expected << QStringList();
+        << utf16le(bothCrLf, true) << expected;
+    QTest::newRow("UTF-16 BE with byte-order mark") << utf16be(both) << expected;
     QTest::newRow("trailing separator")
-        << (line12 + ";\n" + line13 + ",\n").toUtf8() << expected << QStringList();
+        << (line12 + ";\n" + line13 + ",\n").toUtf8() << expected;
     QTest::newRow("header line")
-        << ("\xef\xbb\xbf" + header + "\r\n" + bothCrLf).toUtf8() << expected
-        << QStringList{"Erreur ligne 1|Id illisible: " + header};
+        << ("\xef\xbb\xbf" + header + "\r\n" + bothCrLf).toUtf8() << expected;
     QTest::newRow("header line, UTF-16 LE")
-        << utf16le(header + "\r\n" + bothCrLf, true) << expected
-        << QStringList{"Erreur ligne 1|Id illisible: " + header};
+        << utf16le(header + "\r\n" + bothCrLf, true) << expected;
     // Spreadsheet "Unicode text" separates with tabs: read as the same scores.
     const QString tabbed = QString(line12).replace(';', '\t');
     const QString tabbed13 = QString(line13).replace(',', '\t');
     QTest::newRow("UTF-16 LE with byte-order mark, tabs")
-        << utf16le(tabbed + "\r\n" + tabbed13 + "\r\n", true) << expected << QStringList();
+        << utf16le(tabbed + "\r\n" + tabbed13 + "\r\n", true) << expected;
     // A spreadsheet's "CSV (Macintosh)": a lone CR ends each line.
-    QTest::newRow("CR alone") << (line12 + "\r" + line13 + "\r").toUtf8() << expected << QStringList();
+    QTest::newRow("CR alone") << (line12 + "\r" + line13 + "\r").toUtf8() << expected;
     // Decimal comma from a French spreadsheet: refused, never rounded.
     QTest::newRow("decimal comma")
-        << QByteArray("12;30;5;90,5;88;91;87\n") + line13.toUtf8() << statements13
-        << QStringList{"Erreur ligne 1|score1 illisible: 12;30;5;90,5;88;91;87"};
+        << QByteArray("12;30;5;90,5;88;91;87\n") + line13.toUtf8() << statements13;
 }
 
 void tst_Encodings::resultsFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, script);
-    QFETCH(QStringList, refused);
 
     QStringList boxes;
     QByteArray written;
     const QString failure = run(content, &boxes, &written);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(boxes, refused + QStringList{successBox});
+    // The header and refused lines are told in the look before writing: no
+    // box per line follows it.
+    QCOMPARE(boxes, QStringList{successBox});
     QCOMPARE(written, textModeBytes(script));
 }
 

@@ -116,11 +116,6 @@ const QString unknownText = QString::fromUtf8(
 const QString successTitle = QString::fromUtf8("Mise à jour des scores");
 const QString successText = QString::fromUtf8("Les scores ont été mis à jour dans Result'arc.");
 
-QString refusedBox(int number, const QString &text)
-{
-    return box("critical", "Erreur ligne " + QString::number(number), text);
-}
-
 QString successBox(const QString &informative)
 {
     return box("information", successTitle, successText, informative);
@@ -244,7 +239,9 @@ void tst_UpdateChecks::resultsFile_data()
     const auto file = [](const QStringList &lines) { return (lines.join('\n') + '\n').toUtf8(); };
 
     const QStringList garbage{"abc;30;5;90;88;91;87", "pas un score", "12;x;5;90;88;91;87"};
-    const QString noScore = box("critical", noScoreTitle, noScoreText, "Ligne 1 : Id illisible: abc;30;5;90;88;91;87");
+    // The first line, a word in front, reads as a spreadsheet's header: the
+    // first refused line named is the second.
+    const QString noScore = box("critical", noScoreTitle, noScoreText, "Ligne 2 : Trop peu de valeurs: pas un score");
     const QStringList unknown{scoreLine(900001), "900002,8,12,140,139,141,150", scoreLine(900003)};
     const QString header = "IDCibles;nb10;nb9;serie1;serie2;serie3;serie4";
 
@@ -253,9 +250,10 @@ void tst_UpdateChecks::resultsFile_data()
     for (const QString &line : demo)
         tabbed.append(QString(line).replace(';', '\t'));
     const QByteArray unicodeText = utf16le(tabbed.join("\r\n") + "\r\n");
+    // The header is ignored without a word; the bad lines are told in the
+    // look before writing, not in boxes after it.
     const QStringList tabbedBoxes{
-        refusedBox(1, "Id illisible: " + tabbed.first()),
-        successBox(QString::fromUtf8("%1 scores écrits, 1 ligne laissée de côté.").arg(demo.size()))};
+        successBox(QString::fromUtf8("%1 scores écrits et relus dans Result'arc.").arg(demo.size()))};
 
     for (const bool standalone : {false, true}) {
         const QString mode = standalone ? "standalone: " : "embedded: ";
@@ -288,24 +286,27 @@ void tst_UpdateChecks::resultsFile_data()
         mixed.append(unknown.at(1));
         row("some targets unknown")
             << standalone << file(mixed) << StandInQuery << demo
-            << QStringList{refusedBox(2, "Id illisible: x;1;2;3;4;5;6"),
-                           refusedBox(4, QString::fromUtf8("Cible inconnue dans Result'arc: ") + scoreLine(900001)),
-                           refusedBox(mixed.size(), QString::fromUtf8("Cible inconnue dans Result'arc: ") + unknown.at(1)),
-                           successBox(QString::fromUtf8("%1 scores écrits, 3 lignes laissées de côté.")
+            << QStringList{successBox(QString::fromUtf8("%1 scores écrits et relus dans Result'arc, "
+                                                        "3 lignes laissées de côté.")
                                           .arg(demo.size()))};
         row("one known target, one unknown")
             << standalone << file({demo.first(), scoreLine(900001)}) << StandInQuery
             << QStringList{demo.first()}
-            << QStringList{refusedBox(2, QString::fromUtf8("Cible inconnue dans Result'arc: ") + scoreLine(900001)),
-                           successBox(QString::fromUtf8("1 score écrit, 1 ligne laissée de côté."))};
+            << QStringList{successBox(
+                   QString::fromUtf8("1 score écrit et relu dans Result'arc, 1 ligne laissée de côté."))};
         row("one known target alone")
             << standalone << file({demo.first()}) << StandInQuery << QStringList{demo.first()}
-            << QStringList{successBox(QString::fromUtf8("1 score écrit."))};
+            << QStringList{successBox(QString::fromUtf8("1 score écrit et relu dans Result'arc."))};
 
-        // Without an answer about the targets the update goes on.
-        const QStringList allApplied{successBox(QString::fromUtf8("%1 scores écrits.").arg(demo.size()))};
-        row("target query ends above 0") << standalone << file(demo) << QueryEndsAbove0 << demo << allApplied;
-        row("target query helper missing") << standalone << file(demo) << QueryMissing << demo << allApplied;
+        // Without an answer about the targets the update goes on; the same
+        // query helper cannot read the scores back either, and that is said.
+        const QString written = QString::fromUtf8("%1 scores écrits, la relecture dans Result'arc a échoué (").arg(demo.size());
+        row("target query ends above 0") << standalone << file(demo) << QueryEndsAbove0 << demo
+                                         << QStringList{successBox(written + "Code de sortie : 3).")};
+        row("target query helper missing")
+            << standalone << file(demo) << QueryMissing << demo
+            << QStringList{successBox(written + "Impossible de lancer le programme " + helperFolder()
+                                      + "/SQLSelect.exe).")};
     }
 }
 

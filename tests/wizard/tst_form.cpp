@@ -167,7 +167,7 @@ void tst_Form::initialState()
     QVERIFY(dialog.findChild<QRadioButton *>("radioButton0")->isChecked());
     QVERIFY(!dialog.findChild<QRadioButton *>("radioButton1")->isChecked());
     QCOMPARE(dialog.findChild<QListWidget *>("competitionListWidget")->count(), 0);
-    QCOMPARE(dialog.findChild<QStackedWidget *>("stackedWidget")->count(), 3);
+    QCOMPARE(dialog.findChild<QStackedWidget *>("stackedWidget")->count(), 4); // the last one: the look before a score update writes
     QCOMPARE(dialog.size(), QSize(692, 275));
     auto *label4 = dialog.findChild<QLabel *>("label_4");
     QCOMPARE(label4->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);

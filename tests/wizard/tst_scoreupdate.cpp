@@ -83,6 +83,7 @@ struct Fixture
     QString resultarc = makeDir(root.path() + QString::fromUtf8("/Tir à l'arc/Resultarc"));
     QString work = makeDir(root.path() + QStringLiteral("/work"));
     QString record = root.path() + QStringLiteral("/helper-saw.txt");
+    QString scriptRecord = root.path() + QStringLiteral("/script-helper-saw.txt");
     CurrentDirGuard currentDir{work};
 
     Fixture()
@@ -93,14 +94,15 @@ struct Fixture
         writeFile(resultarc + "/Resultat-old.FIC", oldFicBytes);
         writeFile(resultarc + "/Resultat-old.ndx", oldNdxBytes);
         qputenv("FAKE_HELPER_RECORD", QFile::encodeName(record));
+        qputenv("FAKE_HELPER_SCRIPT_RECORD", QFile::encodeName(scriptRecord));
     }
 
     QString script() const { return work + QStringLiteral("/zelkor.sql"); }
     QString file(const char *name) const { return resultarc + QLatin1Char('/') + name; }
-    // What the helper saw: working directory, then its arguments.
+    // What the script helper saw: working directory, then its arguments.
     QStringList helperSaw() const
     {
-        QStringList seen = QString::fromLocal8Bit(readFile(record)).split('\n');
+        QStringList seen = QString::fromLocal8Bit(readFile(scriptRecord)).split('\n');
         if (seen.last().isEmpty())
             seen.removeLast();
         return seen;
@@ -158,6 +160,7 @@ void verifyIcons(const ModalAnswerer &answerer)
 // which targets it knows before anything is written.
 #define VERIFY_STOPPED_ON_PAGE_1(dialog, fixture) \
     do { \
+        QTRY_COMPARE(currentPage(dialog), 1); \
         QTRY_VERIFY(button((dialog), "okButton")->isEnabled()); \
         QTRY_VERIFY(!busyCursorShown()); \
         QVERIFY((dialog).isVisible()); \
@@ -481,25 +484,20 @@ void tst_ScoreUpdate::scriptContent_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QByteArray>("script");
-    QTest::addColumn<QStringList>("lineBoxes");
+    QTest::addColumn<QString>("leftOut"); // what the look says of the bad lines; no box follows
 
     QTest::newRow("semicolons and commas")
-        << QStringList{line12, line13} << script12 + script13 << QStringList();
-    QTest::newRow("same target twice") << QStringList{line12, line12} << script12 + script12
-                                       << QStringList();
-    // One box per bad line, numbered from 1; the good lines go on.
+        << QStringList{line12, line13} << script12 + script13 << QString();
+    QTest::newRow("same target twice") << QStringList{line12, line12} << script12 + script12 << QString();
+    // The bad lines are counted in the look, the good lines go on.
     QTest::newRow("bad lines left out")
         << QStringList{"12;30,5;90;88;91;87", line12, "13;1;2;3;;5;6", "", line13,
                        "14;a;b;c;d;e;f"}
-        << script12 + script13
-        << QStringList{lineBox(1, "Trop peu de valeurs: ", "12;30,5;90;88;91;87"),
-                       lineBox(3, "score2 illisible: ", "13;1;2;3;;5;6"),
-                       lineBox(4, "Trop peu de valeurs: ", ""),
-                       lineBox(6, "nb10 illisible: ", "14;a;b;c;d;e;f")};
+        << script12 + script13 << QString::fromUtf8("4 lignes laissées de côté.");
     // A host's lines are taken as they are, blanks included.
     QTest::newRow("host lines not trimmed")
         << QStringList{" 12 ; 30 ;5;90;88;91;87 ", "  "} << script12
-        << QStringList{lineBox(2, "Trop peu de valeurs: ", "  ")};
+        << QString::fromUtf8("1 ligne laissée de côté.");
 }
 
 // Embedded: the host's lines become the script, the backups are made and the
@@ -508,7 +506,7 @@ void tst_ScoreUpdate::scriptContent()
 {
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, script);
-    QFETCH(QStringList, lineBoxes);
+    QFETCH(QString, leftOut);
 
     Fixture f;
     QVERIFY(writeFile(f.script(), QByteArray(4096, 'x') + "\nstale script\n"));
@@ -519,7 +517,11 @@ void tst_ScoreUpdate::scriptContent()
     button(dialog, "okButton")->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-    QTRY_COMPARE(answerer.boxSummaries(), lineBoxes + QStringList{successBox});
+    QTRY_COMPARE(answerer.boxSummaries(), QStringList{successBox});
+    QCOMPARE(answerer.looks.size(), 1);
+    QCOMPARE(answerer.looks.first().contains(QString::fromUtf8("laissée")), !leftOut.isEmpty());
+    if (!leftOut.isEmpty())
+        QVERIFY2(answerer.looks.first().endsWith(leftOut), qPrintable(answerer.looks.first()));
     verifyIcons(answerer);
     QVERIFY(answerer.fileDialogs.isEmpty());
     QCOMPARE(readFile(f.script()), script);
@@ -546,13 +548,12 @@ void tst_ScoreUpdate::orderOfChecks_data()
     QTest::newRow("then Resultat.ndx") << false << false << true << true << QStringList{ndxBox};
     QTest::newRow("then the script file")
         << false << false << false << true << QStringList{scriptBox};
-    QTest::newRow("then the lines")
-        << false << false << false << false
-        << QStringList{lineBox(2, "Trop peu de valeurs: ", "bad"), successBox};
+    // The bad line is told in the look, before anything is touched.
+    QTest::newRow("then the lines") << false << false << false << false << QStringList{successBox};
 }
 
 // Each step stops the update at its first failure, with that failure's box
-// only; the bad lines are found last, while the script is written.
+// only.
 void tst_ScoreUpdate::orderOfChecks()
 {
     QFETCH(bool, noFfta);

@@ -3,6 +3,7 @@
 #include "logcategories.h"
 
 #include "backuphistory.h"
+#include "messages.h"
 #include "processaccess.h"
 #include "tablepair.h"
 
@@ -34,6 +35,34 @@ void writeDiagnostic(const QString &text)
     qCDebug(lcJobs).noquote().nospace() << '"' << text << '"';
 }
 
+// The file's lines as read, from their verdicts.
+QStringList textsOf(const QVector<ScoreUpdateJob::Line> &lines)
+{
+    QStringList texts;
+    texts.reserve(lines.size());
+    for (const ScoreUpdateJob::Line &line : lines)
+        texts.append(line.text);
+    return texts;
+}
+
+// Why a query gave no answer, on one line.
+QString queryFailure(const ResultarcAccess::Answer &answer, const QString &program)
+{
+    switch (answer.status) {
+    case ResultarcAccess::Answer::Status::Rows:
+        return QString();
+    case ResultarcAccess::Answer::Status::NotStarted:
+    case ResultarcAccess::Answer::Status::NotRun:
+        return launchFailedText(program);
+    case ResultarcAccess::Answer::Status::Failed:
+        break;
+    }
+    const HelperEnd &end = answer.helper;
+    if (!end.crashed && !end.timedOut && end.exitCode == 0)
+        return unreadableAnswerText();
+    return helperEndText(end).replace(QLatin1Char('\n'), QStringLiteral(" — "));
+}
+
 } // namespace
 
 ScoreUpdateJob::ScoreUpdateJob(QObject *parent)
@@ -48,13 +77,13 @@ ScoreUpdateJob::ScoreUpdateJob(ResultarcAccess *given, QObject *parent)
     qRegisterMetaType<ScoreUpdateJob::Plan>();
     qRegisterMetaType<ScoreUpdateJob::Outcome>();
     qRegisterMetaType<JobStep>();
-    connect(access, &ResultarcAccess::answered, this, &ScoreUpdateJob::targetsAnswered);
+    connect(access, &ResultarcAccess::answered, this, &ScoreUpdateJob::answered);
     connect(access, &ResultarcAccess::scriptEnded, this, &ScoreUpdateJob::scriptEnded);
 }
 
 ScoreUpdateJob::~ScoreUpdateJob()
 {
-    if (phase == Phase::Preparing && access)
+    if ((phase == Phase::Preparing || phase == Phase::ReadingBack) && access)
         access->cancel();
 }
 
@@ -84,7 +113,10 @@ QVector<ScoreUpdateJob::Line> ScoreUpdateJob::classify(const QStringList &lines)
         Line line;
         line.number = ++number;
         line.text = text;
-        line.error = parseResultLine(text, &line.record);
+        // A spreadsheet's first line names its columns: it is no score and
+        // no error either.
+        line.header = number == 1 && isHeaderLine(text);
+        line.error = line.header ? ResultLineError::Id : parseResultLine(text, &line.record);
         judged.append(line);
     }
     return judged;
@@ -104,10 +136,17 @@ int ScoreUpdateJob::usableCount(const QVector<Line> &lines)
                              [](const Line &line) { return line.error == ResultLineError::None; }));
 }
 
+int ScoreUpdateJob::refusedCount(const QVector<Line> &lines)
+{
+    return int(std::count_if(lines.cbegin(), lines.cend(), [](const Line &line) {
+        return line.error != ResultLineError::None && !line.header;
+    }));
+}
+
 const ScoreUpdateJob::Line *ScoreUpdateJob::firstRefused(const QVector<Line> &lines)
 {
     for (const Line &line : lines) {
-        if (line.error != ResultLineError::None)
+        if (line.error != ResultLineError::None && !line.header)
             return &line;
     }
     return nullptr;
@@ -161,6 +200,8 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
     QTextStream out(&file);
     for (const Line &line : lines) {
         writeDiagnostic(line.text);
+        if (line.header)
+            continue;
         if (line.error != ResultLineError::None) {
             qCDebug(lcJobs) << qPrintable(resultLineDiagnostic(line.error));
             script.refused.append(line);
@@ -188,7 +229,8 @@ ScoreUpdateJob::Plan ScoreUpdateJob::plan(const QString &directory, const QStrin
     plan.directory = directory;
     plan.lines = classify(lines);
     plan.usable = usableCount(plan.lines);
-    plan.refused = plan.lines.size() - plan.usable;
+    plan.refused = refusedCount(plan.lines);
+    plan.review = reviewScoreLines(lines, nullptr);
     plan.stage = plan.usable > 0 ? Stage::Done : Stage::NothingToDo;
     return plan;
 }
@@ -245,7 +287,15 @@ void ScoreUpdateJob::prepare(const QString &directory, const QStringList &lines)
     preparing = judged;
     phase = Phase::Preparing;
     emit step(JobStep::Targets);
-    access->query(directory, QStringLiteral("SELECT IDCibles FROM Cibles"));
+    access->query(directory, targetQuery());
+}
+
+void ScoreUpdateJob::answered(const ResultarcAccess::Answer &answer)
+{
+    if (phase == Phase::Preparing)
+        targetsAnswered(answer);
+    else if (phase == Phase::ReadingBack)
+        readBackAnswered(answer);
 }
 
 void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
@@ -274,15 +324,12 @@ void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
         break;
     }
     if (targets.checked) {
-        for (const QString &row : answer.rows) {
-            qint64 id = 0;
-            // A row that is no number (a header, say) names no target.
-            if (readIdentifierField(row.section(QLatin1Char(';'), 0, 0), &id))
-                targets.known.insert(id, TargetInfo());
-        }
+        // A row that is no number (a header, say) names no target.
+        targets.known = readTargetRows(answer.rows);
         markUnknownTargets(&judged.lines, targets.known);
         judged.usable = usableCount(judged.lines);
-        judged.refused = judged.lines.size() - judged.usable;
+        judged.refused = refusedCount(judged.lines);
+        judged.review = reviewScoreLines(textsOf(judged.lines), &targets.known);
         if (judged.usable == 0) {
             judged.stage = Stage::UnknownTargets;
             releaseLocks();
@@ -356,8 +403,11 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::writeFiles(const Plan &plan)
     outcome.scriptFile = scriptPath();
     const Script script = writeScript(outcome.scriptFile, plan.lines);
     outcome.refused = script.refused;
-    outcome.written = script.written;
-    outcome.leftOut = script.refused.size();
+    // A target given twice is one score: the counts are the look's.
+    writing = plan.review.lines.size() == plan.lines.size() ? plan.review
+                                                           : reviewScoreLines(textsOf(plan.lines), nullptr);
+    outcome.written = writing.scores;
+    outcome.leftOut = writing.leftOut;
     if (script.failure != ScriptFailure::None) {
         releaseLocks();
         outcome.stage = script.failure == ScriptFailure::Open ? Stage::ScriptOpen : Stage::ScriptWrite;
@@ -379,21 +429,51 @@ void ScoreUpdateJob::runScript()
     access->applyScript(written.directory, written.scriptFile);
 }
 
+// Whatever the helper's end, Result'arc is then asked what its table
+// holds: a helper may say it succeeded and have written nothing, or refuse
+// the script and have written it all the same. The locks stay until then.
 void ScoreUpdateJob::scriptEnded(const HelperEnd &end)
 {
     if (phase != Phase::Applying)
         return;
+    written.helper = end;
+    if (!end.started) {
+        written.program = access->scriptProgram();
+        written.stage = Stage::HelperNotStarted;
+        finishApplying(written);
+        return;
+    }
+    if (end.crashed || end.exitCode != 0)
+        written.stage = Stage::HelperFailed;
+    written.readBack.asked = true;
+    phase = Phase::ReadingBack;
+    emit step(JobStep::ReadBack);
+    access->query(written.directory, readBackQuery());
+}
+
+void ScoreUpdateJob::readBackAnswered(const ResultarcAccess::Answer &answer)
+{
+    Outcome outcome = written;
+    Verification &verification = outcome.readBack;
+    verification.read = answer.status == ResultarcAccess::Answer::Status::Rows;
+    if (verification.read) {
+        verification.found = compareReadBack(writing, answer.rows);
+        if (outcome.stage == Stage::Done && !verification.found.complete())
+            outcome.stage = Stage::ReadBackDiffers;
+    } else {
+        verification.failure = queryFailure(answer, access->queryProgram());
+    }
+    qCDebug(lcJobs) << "Read back:" << verification.found.shown << "of" << verification.found.written
+                    << "scores" << verification.failure;
+    finishApplying(outcome);
+}
+
+void ScoreUpdateJob::finishApplying(Outcome outcome)
+{
     phase = Phase::Idle;
     releaseLocks();
-    Outcome outcome = written;
     written = Outcome();
-    outcome.helper = end;
-    if (!end.started) {
-        outcome.program = access->scriptProgram();
-        outcome.stage = Stage::HelperNotStarted;
-    } else if (end.crashed || end.exitCode != 0) {
-        outcome.stage = Stage::HelperFailed;
-    }
+    writing = ScoreReview();
     if (applying == generation)
         emitFinished(outcome);
 }
@@ -404,10 +484,11 @@ void ScoreUpdateJob::cancel()
     preparing = Plan();
     if (phase == Phase::Applying)
         return; // the locks go when the helper ends
-    if (phase == Phase::Preparing)
+    if (phase == Phase::Preparing || phase == Phase::ReadingBack)
         access->cancel();
     phase = Phase::Idle;
     written = Outcome();
+    writing = ScoreReview();
     releaseLocks();
 }
 

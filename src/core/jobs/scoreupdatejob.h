@@ -40,6 +40,9 @@ public:
         QString text;
         ResultLineError error = ResultLineError::None;
         ScoreRecord record;
+        // The file's first line naming its columns: neither written nor
+        // refused (its error only keeps it out of the script).
+        bool header = false;
     };
 
     enum class ReadFailure {
@@ -65,6 +68,16 @@ public:
         ResultarcAccess::Answer::Status status = ResultarcAccess::Answer::Status::NotRun;
         HelperEnd helper;
         TargetMap known; // by target id: who the target is, as far as Result'arc said
+    };
+
+    // What Result'arc showed when asked, once the script helper had ended,
+    // for the scores the script wrote.
+    struct Verification
+    {
+        bool asked = false; // false: nothing was read back (no helper ran)
+        bool read = false;  // the query answered; found holds the comparison
+        ReadBack found;
+        QString failure;    // why the query gave no answer, for the user
     };
 
     enum class ScriptFailure {
@@ -97,6 +110,7 @@ public:
         ScriptWrite,      // the script file could not be written whole
         HelperNotStarted, // the script helper could not be started
         HelperFailed,     // the script helper crashed or ended above 0
+        ReadBackDiffers,  // the helper ended well, but Result'arc does not show what was written
     };
 
     struct Plan
@@ -106,7 +120,10 @@ public:
         QVector<Line> lines; // every line, in order, with its verdict
         Targets targets;
         int usable = 0;
-        int refused = 0;
+        int refused = 0;     // lines left out, a header line aside
+        // The look before writing: who each target is, the remarks, the
+        // counts (a target given twice is one score).
+        ScoreReview review;
         QString folder;      // the folder a WorkFolder or FolderBusy stage names
         WorkLock::Refusal lock; // why the folder's lock was refused
     };
@@ -122,9 +139,10 @@ public:
         WorkLock::Refusal lock;
         QString scriptFile;     // the score script, once it was to be written
         QVector<Line> refused;  // the lines left out, in order
-        int written = 0;        // lines whose scores went into the script
+        int written = 0;        // targets whose scores went into the script, each once
         int leftOut = 0;
         HelperEnd helper;       // how the script helper ended
+        Verification readBack;  // what Result'arc showed afterwards
         QString program;        // the script helper, when it could not be started
     };
 
@@ -143,6 +161,8 @@ public:
     // Refuses the usable lines whose target Result'arc does not know.
     static void markUnknownTargets(QVector<Line> *lines, const TargetMap &known);
     static int usableCount(const QVector<Line> &lines);
+    // The lines left out, a header line aside.
+    static int refusedCount(const QVector<Line> &lines);
     // The first refused line, or null.
     static const Line *firstRefused(const QVector<Line> &lines);
     // The lines judged, without asking Result'arc: a plan ready to apply
@@ -178,9 +198,10 @@ public:
     // be left half written): the locks go when it ends.
     void cancel();
 
-    // True while the target query runs, and while the script helper runs.
+    // True while the target query runs, and while the script helper runs
+    // and its table is read back.
     bool isPreparing() const { return phase == Phase::Preparing; }
-    bool isApplying() const { return phase == Phase::Applying; }
+    bool isApplying() const { return phase == Phase::Applying || phase == Phase::ReadingBack; }
 
     // The script file of the working folder.
     static QString scriptPath();
@@ -191,10 +212,13 @@ signals:
     void finished(const ScoreUpdateJob::Outcome &outcome);
 
 private:
-    enum class Phase { Idle, Preparing, Applying };
+    enum class Phase { Idle, Preparing, Applying, ReadingBack };
 
+    void answered(const ResultarcAccess::Answer &answer);
     void targetsAnswered(const ResultarcAccess::Answer &answer);
     void scriptEnded(const HelperEnd &end);
+    void readBackAnswered(const ResultarcAccess::Answer &answer);
+    void finishApplying(Outcome outcome);
     void emitPrepared(const Plan &plan);
     void emitFinished(const Outcome &outcome);
     bool lockWorkFolder(QString *folder, Stage *stage, WorkLock::Refusal *refusal);
@@ -204,6 +228,7 @@ private:
     Phase phase = Phase::Idle;
     Plan preparing;
     Outcome written;
+    ScoreReview writing; // the look of the lines the running script writes
     // Bumped by cancel(): a signal queued before it is dropped.
     int generation = 0;
     int applying = 0; // the generation a running script belongs to

@@ -223,6 +223,19 @@ QString readBackFailedText(const QString &reason)
     return QStringLiteral("la relecture dans Result'arc a échoué (") + reason + QLatin1Char(')');
 }
 
+QString unreadCountText(const QString &countText, const QString &readBackFailure)
+{
+    QString text = countText;
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text + QStringLiteral(", ") + readBackFailure + QLatin1Char('.');
+}
+
+QString unreadableAnswerText()
+{
+    return QStringLiteral("réponse illisible");
+}
+
 QString readBackMismatchStatusText()
 {
     return QStringLiteral("Result'arc ne montre pas ce qui a été écrit");

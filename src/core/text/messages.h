@@ -73,8 +73,6 @@ QString backupFailedText(const QString &file);
 QString updateFailedText();
 QString scoresUpdatedText();
 
-#endif // MESSAGES_H
-
 // The look before the scores are written.
 
 // "Écrire N scores dans Result'arc ?" ("1 score").
@@ -114,5 +112,12 @@ QString verificationDetails(const ReadBack &readBack);
 QString readBackShownText(const ReadBack &readBack);
 // "la relecture dans Result'arc a échoué (" + reason + ")".
 QString readBackFailedText(const QString &reason);
+// A count text ("N scores écrits.") that goes on with the read-back's
+// failure: "N scores écrits, la relecture … (…)."
+QString unreadCountText(const QString &countText, const QString &readBackFailure);
+// A query helper that ended well but whose answer could not be read.
+QString unreadableAnswerText();
 // What the command line's exit code 7 means.
 QString readBackMismatchStatusText();
+
+#endif // MESSAGES_H

@@ -1,0 +1,378 @@
+// The look a score update shows before it writes, and the read-back after
+// it, on the stand-in Result'arc: what the volunteer sees, what Retour and
+// Fermer leave (nothing), what Écrire gives, and what is said when
+// Result'arc does not show what was written.
+
+#include "ostrel.h"
+
+#include "backuphistory.h"
+#include "childboxes.h"
+#include "demoinstall.h"
+#include "modalanswerer.h"
+#include "testsupport.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+const QString vichy1 = QString::fromUtf8("Concours salle de Vichy Vichy 2026-01-17 — départ 1 : ");
+const QString montlucon1 = QString::fromUtf8("Concours salle de Montluçon Montluçon 2025-12-06 — départ 1 : ");
+const QString successTitle = QString::fromUtf8("Mise à jour des scores");
+const QString successText = QString::fromUtf8("Les scores ont été mis à jour dans Result'arc.");
+
+template <typename T>
+T *child(const QWidget &dialog, const char *name)
+{
+    T *found = dialog.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("No widget %s", name);
+    return found;
+}
+
+int page(const QWidget &dialog)
+{
+    return child<QStackedWidget>(dialog, "stackedWidget")->currentIndex();
+}
+
+QString describe(const ModalAnswerer::Box &box)
+{
+    const QString icon = box.icon == QMessageBox::Critical      ? "critical"
+                         : box.icon == QMessageBox::Information ? "information"
+                                                                : QString::number(int(box.icon));
+    return QStringList{icon, box.title, box.text, box.informativeText}.join('|');
+}
+
+QStringList describe(const QList<ModalAnswerer::Box> &boxes)
+{
+    QStringList all;
+    for (const ModalAnswerer::Box &box : boxes)
+        all.append(describe(box));
+    return all;
+}
+
+// One column of the look's table, in the order it shows.
+QStringList column(const QWidget &dialog, int index)
+{
+    const QAbstractItemModel *model = child<QTableView>(dialog, "reviewTableView")->model();
+    QStringList cells;
+    for (int row = 0; row < model->rowCount(); ++row)
+        cells.append(model->index(row, index).data().toString());
+    return cells;
+}
+
+enum { LineColumn = 0, ArcherColumn = 2, RemarkColumn = 12 };
+
+// The demo's first three targets, as a spreadsheet wrote them with its rank
+// in front.
+const QStringList rankedLines{QStringLiteral("1;65;12;16;128;131;120;127"), QStringLiteral("2;66;6;12;106;121;118;117"),
+                              QStringLiteral("3;67;14;22;131;125;132;130")};
+
+QString scoreLine(int id, const char *values = ";30;5;90;88;91;87")
+{
+    return QString::number(id) + QLatin1String(values);
+}
+
+} // namespace
+
+// A standalone update of the results file that the environment names, in
+// the Result'arc folder it names; the look is answered with Écrire.
+OSTREL_CHILD_SCENARIO(standaloneWrite)
+{
+    reportChildBoxes(qEnvironmentVariable("LOOK_REPORT"));
+    childAnswerer()->answerFileDialog(qEnvironmentVariable("LOOK_RESULTS"));
+    Ostrel dialog(0, {});
+    dialog.show();
+    child<QRadioButton>(dialog, "radioButton1")->click();
+    child<QPushButton>(dialog, "okButton")->click();
+    child<QLineEdit>(dialog, "lineEditFFTA")->setText(qEnvironmentVariable("LOOK_RESULTARC"));
+    child<QPushButton>(dialog, "okButton")->click();
+    QTimer::singleShot(60000, qApp, &QCoreApplication::quit);
+    return QApplication::exec() == 0 ? 93 : 92; // the dialog was to end the process itself
+}
+
+class tst_LookBeforeWriting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void lookThenWrite_data();
+    void lookThenWrite();
+    void leavingChangesNothing_data();
+    void leavingChangesNothing();
+    void readBack_data();
+    void readBack();
+
+private:
+    // An embedded update of the lines, stopped on the look.
+    void showLook(Ostrel &dialog, ModalAnswerer &answerer);
+
+    std::unique_ptr<DemoInstall> demo;
+    std::unique_ptr<CurrentDirGuard> currentDir;
+    QStringList demoLines;
+};
+
+void tst_LookBeforeWriting::initTestCase()
+{
+    installStandInHelpers();
+}
+
+void tst_LookBeforeWriting::cleanupTestCase()
+{
+    removeHelpers();
+}
+
+void tst_LookBeforeWriting::init()
+{
+    demo.reset(new DemoInstall);
+    QString error;
+    QVERIFY2(demo->create(&error), qPrintable(error));
+    currentDir.reset(new CurrentDirGuard(demo->work));
+    demoLines = resultLines(readFile(demo->results));
+    QCOMPARE(demoLines.size(), 39);
+    QDir(BackupHistory::folder()).removeRecursively();
+}
+
+void tst_LookBeforeWriting::cleanup()
+{
+    qunsetenv("RESULTARC_STANDIN_REFUSE_QUERY");
+    qunsetenv("RESULTARC_STANDIN_WRITE_NOTHING");
+    currentDir.reset();
+    demo.reset();
+}
+
+void tst_LookBeforeWriting::showLook(Ostrel &dialog, ModalAnswerer &answerer)
+{
+    answerer.setWritesAfterLook(false);
+    dialog.show();
+    child<QLineEdit>(dialog, "lineEditFFTA")->setText(demo->resultarc);
+    child<QPushButton>(dialog, "okButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 3, 60000);
+    QTRY_VERIFY(child<QPushButton>(dialog, "okButton")->isEnabled());
+}
+
+void tst_LookBeforeWriting::lookThenWrite_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("refuseQuery"); // the stand-in refuses queries holding this
+    QTest::addColumn<QStringList>("heading");
+    QTest::addColumn<QStringList>("archers");
+    QTest::addColumn<QStringList>("remarks");
+    QTest::addColumn<QStringList>("applied"); // the lines whose values Resultat then holds
+    QTest::addColumn<QString>("informative");
+
+    const QStringList none{QString(), QString(), QString()};
+    QTest::newRow("a spreadsheet's rank in front: another competition")
+        << rankedLines << QString()
+        << QStringList{QString::fromUtf8("Écrire 3 scores dans Result'arc ?"), montlucon1 + "3 cibles",
+                       QString::fromUtf8("3 lignes à vérifier.")}
+        << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("ROBIN Raphaël"),
+                       QString::fromUtf8("PETIT Rémi")}
+        << QStringList{QString::fromUtf8("champs en trop ignorés"), QString::fromUtf8("champs en trop ignorés"),
+                       QString::fromUtf8("champs en trop ignorés")}
+        << rankedLines
+        << QString::fromUtf8("3 scores écrits et relus dans Result'arc.");
+    QTest::newRow("two shoots")
+        << QStringList{scoreLine(65), scoreLine(104), scoreLine(66)} << QString()
+        << QStringList{QString::fromUtf8("Écrire 3 scores dans Result'arc ?"), vichy1 + "2 cibles",
+                       QString::fromUtf8("Concours salle de Vichy Vichy 2026-01-17 — départ 2 : 1 cible")}
+        << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("MARTINEZ Loïc"),
+                       QString::fromUtf8("DUBOIS Benoît")}
+        << none << QStringList{scoreLine(65), scoreLine(104), scoreLine(66)}
+        << QString::fromUtf8("3 scores écrits et relus dans Result'arc.");
+    QTest::newRow("a target given twice: the later line wins")
+        << QStringList{scoreLine(65), scoreLine(66), scoreLine(65, ";1;1;1;1;1;1")} << QString()
+        << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"), vichy1 + "2 cibles",
+                       QString::fromUtf8("1 ligne à vérifier.")}
+        << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("DUBOIS Benoît"),
+                       QString::fromUtf8("VINCENT François")}
+        << QStringList{QString::fromUtf8("remplacée par la ligne 3"), QString(), QString()}
+        << QStringList{scoreLine(66), scoreLine(65, ";1;1;1;1;1;1")}
+        << QString::fromUtf8("2 scores écrits et relus dans Result'arc.");
+    QTest::newRow("negative and improbable values are written as given")
+        << QStringList{scoreLine(65, ";30;-5;90;88;91;87"), scoreLine(66, ";30;5;90;99999;91;87")} << QString()
+        << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"), vichy1 + "2 cibles",
+                       QString::fromUtf8("2 lignes à vérifier.")}
+        << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("DUBOIS Benoît")}
+        << QStringList{QString::fromUtf8("valeur négative"), QString::fromUtf8("valeur improbable")}
+        << QStringList{scoreLine(65, ";30;-5;90;88;91;87"), scoreLine(66, ";30;5;90;99999;91;87")}
+        << QString::fromUtf8("2 scores écrits et relus dans Result'arc.");
+    QTest::newRow("a header line, and refused lines with no box after Écrire")
+        << QStringList{QStringLiteral("Cible;nb10;nb9;s1;s2;s3;s4"), scoreLine(65), QStringLiteral("66;1;2"),
+                       scoreLine(900001)}
+        << QString()
+        << QStringList{QString::fromUtf8("Écrire 1 score dans Result'arc ?"), vichy1 + "1 cible",
+                       QString::fromUtf8("2 lignes laissées de côté.")}
+        << QStringList{QString(), QString::fromUtf8("VINCENT François"), QString(), QString()}
+        << QStringList{QString::fromUtf8("en-tête, ignorée"), QString(),
+                       QString::fromUtf8("Trop peu de valeurs: 66;1;2"),
+                       QString::fromUtf8("Cible inconnue dans Result'arc: 900001;30;5;90;88;91;87")}
+        << QStringList{scoreLine(65)}
+        << QString::fromUtf8("1 score écrit et relu dans Result'arc, 2 lignes laissées de côté.");
+    QTest::newRow("the target query fails")
+        << QStringList{scoreLine(65), scoreLine(66)} << QStringLiteral("FROM Cibles")
+        << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"),
+                       QString::fromUtf8("Les cibles n'ont pas pu être vérifiées dans Result'arc.")}
+        << QStringList{QString(), QString()} << QStringList{QString(), QString()}
+        << QStringList{scoreLine(65), scoreLine(66)}
+        << QString::fromUtf8("2 scores écrits et relus dans Result'arc.");
+}
+
+void tst_LookBeforeWriting::lookThenWrite()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, refuseQuery);
+    QFETCH(QStringList, applied);
+
+    if (!refuseQuery.isEmpty())
+        qputenv("RESULTARC_STANDIN_REFUSE_QUERY", refuseQuery.toUtf8());
+    QStringList before;
+    READ_RESULTAT_ROWS(demo->resultarc, before);
+    const QByteArray table = readFile(demo->file("Resultat.FIC")) + readFile(demo->file("Resultat.ndx"));
+
+    ModalAnswerer answerer;
+    Ostrel dialog(2, lines);
+    showLook(dialog, answerer);
+    QCOMPARE(answerer.boxes.size(), 0);
+    QTEST(child<QLabel>(dialog, "reviewHeadingLabel")->text().split('\n'), "heading");
+    QTEST(column(dialog, ArcherColumn), "archers");
+    QTEST(column(dialog, RemarkColumn), "remarks");
+    QCOMPARE(child<QPushButton>(dialog, "okButton")->text(), QString::fromUtf8("Écrire"));
+    QVERIFY(child<QPushButton>(dialog, "backButton")->isVisible());
+
+    // Sorted by a column, the lines move and the heading stays.
+    const QString heading = child<QLabel>(dialog, "reviewHeadingLabel")->text();
+    child<QTableView>(dialog, "reviewTableView")->sortByColumn(LineColumn, Qt::DescendingOrder);
+    QCOMPARE(column(dialog, LineColumn).first(), QString::number(lines.size()));
+    QCOMPARE(child<QLabel>(dialog, "reviewHeadingLabel")->text(), heading);
+
+    child<QPushButton>(dialog, "okButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
+    QFETCH(QString, informative);
+    QCOMPARE(describe(answerer.boxes), QStringList{"information|" + successTitle + '|' + successText + '|' + informative});
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    QCOMPARE(after, ::applied(before, applied));
+    QCOMPARE(readFile(demo->file("Resultat-old.FIC")) + readFile(demo->file("Resultat-old.ndx")), table);
+}
+
+void tst_LookBeforeWriting::leavingChangesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Retour") << "Retour";
+    QTest::newRow("Fermer") << "Fermer";
+    QTest::newRow("the window's close") << "close";
+}
+
+// Whatever way the volunteer leaves the look, Result'arc, the history and
+// the working folder are as they were; Retour leads to page 1, from which
+// Suite shows the look again.
+void tst_LookBeforeWriting::leavingChangesNothing()
+{
+    QFETCH(QString, how);
+    ModalAnswerer answerer;
+    Ostrel dialog(2, rankedLines);
+    showLook(dialog, answerer);
+    const QString suiteText = QString::fromUtf8("      Suite >      ");
+    const auto resultarc = folderSnapshot(demo->resultarc);
+    const auto history = folderSnapshot(BackupHistory::folder());
+    // The lock on the working folder is held while the look shows, and let go after.
+    auto work = folderSnapshot(demo->work);
+    QVERIFY(work.remove(QStringLiteral("ostrel-travail.lck")) == 1);
+
+    if (how == "Retour") {
+        child<QPushButton>(dialog, "backButton")->click();
+        QCOMPARE(page(dialog), 1);
+        QCOMPARE(child<QPushButton>(dialog, "okButton")->text(), suiteText);
+        QVERIFY(!child<QPushButton>(dialog, "backButton")->isVisible());
+    } else if (how == "Fermer") {
+        child<QPushButton>(dialog, "abortButton")->click();
+        QVERIFY(!dialog.isVisible());
+    } else {
+        dialog.reject();
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(answerer.boxes.size(), 0);
+    QCOMPARE(folderSnapshot(demo->resultarc), resultarc);
+    QCOMPARE(folderSnapshot(BackupHistory::folder()), history);
+    QCOMPARE(folderSnapshot(demo->work), work);
+
+    // The working folder was let go: the same update can be started again.
+    if (how == "Retour") {
+        child<QPushButton>(dialog, "okButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 3, 60000);
+        QCOMPARE(answerer.boxes.size(), 0);
+    }
+}
+
+void tst_LookBeforeWriting::readBack_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("box"); // icon|title|text
+    QTest::addColumn<QString>("informative");
+
+    QTest::newRow("a writer that wrote nothing")
+        << "write nothing" << 1
+        << QString::fromUtf8("critical|Vérification|Result'arc ne montre pas les scores écrits pour 39 cibles.")
+        << QString::fromUtf8("cible 65 : écrit 506, lu : absente\n");
+    QTest::newRow("the script refused")
+        << "table read-only" << 5
+        << QString::fromUtf8(
+               "critical|Erreur mise à jour|Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.")
+        << QString::fromUtf8("Result'arc montre 0 des 39 scores écrits.");
+    QTest::newRow("the read-back fails")
+        << "refuse read-back" << 0 << "information|" + successTitle + '|' + successText
+        << QString::fromUtf8("39 scores écrits, la relecture dans Result'arc a échoué (Code de sortie : 4 — ");
+}
+
+// Standalone: the box after the write, the status the program ends with,
+// and the backups as the update made them.
+void tst_LookBeforeWriting::readBack()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    QFETCH(QString, box);
+    QFETCH(QString, informative);
+
+    const QByteArray table = readFile(demo->file("Resultat.FIC")) + readFile(demo->file("Resultat.ndx"));
+    QStringList environment{"LOOK_RESULTS=" + demo->results, "LOOK_RESULTARC=" + demo->resultarc,
+                            "LOOK_REPORT=" + demo->work + "/report.json"};
+    if (fault == "write nothing")
+        environment.append("RESULTARC_STANDIN_WRITE_NOTHING=1");
+    else if (fault == "refuse read-back")
+        environment.append("RESULTARC_STANDIN_REFUSE_QUERY=FROM Resultat");
+    else if (fault == "table read-only")
+        QVERIFY(QFile::setPermissions(demo->file("Resultat.FIC"), QFile::ReadOwner | QFile::ReadUser));
+
+    const ChildResult child = runChild("standaloneWrite", demo->work, environment, 120000);
+    QFile::setPermissions(demo->file("Resultat.FIC"), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY2(child.finished, child.standardError.constData());
+    QCOMPARE(child.exitCode, status);
+    const QList<ModalAnswerer::Box> boxes = childBoxes(readChildReport(demo->work + "/report.json"));
+    QCOMPARE(boxes.size(), 1);
+    const QString shown = describe(boxes.first());
+    QVERIFY2(shown.startsWith(box + '|'), qPrintable(shown));
+    QVERIFY2(boxes.first().informativeText.contains(informative), qPrintable(boxes.first().informativeText));
+    if (fault == "write nothing") {
+        QCOMPARE(boxes.first().informativeText.count('\n'), 10);
+        QVERIFY(boxes.first().informativeText.endsWith(QString::fromUtf8(
+            "La table d'avant la mise à jour est dans Resultat-old.FIC et Resultat-old.ndx, "
+            "et dans l'historique des sauvegardes.")));
+    }
+    QCOMPARE(readFile(demo->file("Resultat-old.FIC")) + readFile(demo->file("Resultat-old.ndx")), table);
+}
+
+OSTREL_TEST_MAIN(tst_LookBeforeWriting)
+#include "tst_lookbeforewriting.moc"
