@@ -59,15 +59,16 @@ int Restore::execute(OstrelCli &cli, const QStringList &arguments)
                      + QStringLiteral(") : elle est remise telle quelle, sans contrôle."));
         }
     }
-    const QString source = entry.name.isEmpty() ? QStringLiteral("Resultat-old.FIC et Resultat-old.ndx")
-                                                : QStringLiteral("la sauvegarde ") + entry.name;
+    const QString source = restoreSourceText(entry.name);
 
-    // Never while an update works on this table. Where no lock file can be
-    // made, the swap itself says what it cannot do.
-    WorkLock lock(WorkLock::Place::Resultarc);
-    const WorkLock::Result locked = lock.lock(dir);
-    if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere)
-        return lockRefused(cli, dir, locked, lock.refusal());
+    // A table another window or command works on is told before anyone is
+    // asked to close Result'arc; the restore then holds the lock itself.
+    {
+        WorkLock probe(WorkLock::Place::Resultarc);
+        const WorkLock::Result locked = probe.lock(dir);
+        if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere)
+            return lockRefused(cli, dir, locked, probe.refusal());
+    }
 
     cli.out() << QStringLiteral("Fermez Result'arc avant de continuer : la table Resultat de ") << dir
         << QStringLiteral(" va être remplacée par ") << source << '.' << '\n';
@@ -75,38 +76,31 @@ int Restore::execute(OstrelCli &cli, const QStringList &arguments)
 
     const TableRestore::Outcome outcome =
         entry.name.isEmpty() ? TableRestore::fromOldPair(dir) : TableRestore::fromEntry(entry, dir);
+    if (outcome.failure != TableRestore::Failure::None)
+        cli.tell(restoreFailureText(outcome, source, entry.name.isEmpty() ? dir : entry.path, dir));
     switch (outcome.failure) {
     case TableRestore::Failure::None:
         break;
+    case TableRestore::Failure::Busy:
+        return OstrelCli::Busy;
     case TableRestore::Failure::SourceMissing:
-        cli.tell(QStringLiteral("Rien n'a été changé : il manque Resultat.FIC ou Resultat.ndx dans ")
-            + (entry.name.isEmpty() ? dir : entry.path));
         return OstrelCli::BadInput;
     case TableRestore::Failure::DataCopy:
     case TableRestore::Failure::IndexCopy:
-        cli.tell(QStringLiteral("Rien n'a été changé : impossible de copier ") + source
-            + QStringLiteral(" dans ") + dir + QStringLiteral(" (") + outcome.detail + QLatin1Char(')'));
-        return OstrelCli::WriteFailed;
     case TableRestore::Failure::SaveFailed:
-        cli.tell(QStringLiteral("Rien n'a été changé : la table en place n'a pas pu être sauvegardée (")
-            + outcome.detail + QLatin1Char(')'));
-        return OstrelCli::WriteFailed;
     case TableRestore::Failure::Swap:
-        cli.tell(QStringLiteral("Impossible de remplacer Resultat.FIC et Resultat.ndx : Result'arc est-il encore "
-                              "ouvert ? La table d'avant est restée en place (")
-            + outcome.detail + QLatin1Char(')'));
         return OstrelCli::WriteFailed;
     }
 
     // The old pair has no manifest: it goes back as it was found.
-    cli.out() << QStringLiteral("La table Resultat a été remise en place depuis ") << source
-              << (entry.name.isEmpty()
-                      ? QStringLiteral(", tels qu'ils étaient : ils n'ont pas d'empreinte à contrôler.")
-                      : QStringLiteral("."))
-              << '\n';
+    QString done = restoreDoneText(source);
+    if (entry.name.isEmpty()) {
+        done.chop(1);
+        done += QStringLiteral(", tels qu'ils étaient : ils n'ont pas d'empreinte à contrôler.");
+    }
+    cli.out() << done << '\n';
     if (!outcome.savedEntry.isEmpty()) {
-        cli.out() << QStringLiteral("La table remplacée est gardée dans la sauvegarde ") << outcome.savedEntry
-            << QStringLiteral(" : « ostrel-cli restore ") << outcome.savedEntry
+        cli.out() << restoreKeptText(outcome.savedEntry) << QStringLiteral(" : « ostrel-cli restore ") << outcome.savedEntry
             << QStringLiteral(" » la remet en place.") << '\n';
     }
     return OstrelCli::Done;

@@ -1,7 +1,9 @@
 #ifndef TABLERESTORE_H
 #define TABLERESTORE_H
 
+#include <QDateTime>
 #include <QString>
+#include <QVector>
 
 #include "backuphistory.h"
 
@@ -24,6 +26,19 @@ public:
         IndexCopy,     // Resultat.ndx could not be copied beside the table
         SaveFailed,    // the pair in place could not be recorded in the history
         Swap,          // the new pair could not be put in place; the old one is back
+        Busy,          // another window or command of Ostrel works on this table
+    };
+
+    // A copy of the table that can be put back in a Result'arc directory.
+    struct Choice
+    {
+        // The history entry; empty for Resultat-old.FIC and Resultat-old.ndx.
+        BackupHistory::Entry entry;
+        QDateTime made;        // when the copy was made, local time
+        qint64 dataSize = -1;  // size of its .FIC, -1 when missing
+        qint64 indexSize = -1; // size of its .ndx, -1 when missing
+        bool damaged = false;  // its files are no longer those saved
+        bool isOldPair() const { return entry.name.isEmpty(); }
     };
 
     struct Outcome
@@ -40,6 +55,15 @@ public:
     static QString pendingSuffix() { return QStringLiteral(".restauration"); }
     static QString previousSuffix() { return QStringLiteral(".precedent"); }
 
+    // What can be put back in the directory (canonical, as the directory
+    // check gives it), newest first: Resultat-old.FIC and Resultat-old.ndx
+    // when both are there, then every history entry taken from that
+    // directory.
+    static QVector<Choice> choices(const QString &directory);
+
+    // Puts the choice back as the table of the directory.
+    static Outcome put(const Choice &choice, const QString &directory);
+
     // Puts Resultat-old.FIC and Resultat-old.ndx of the directory (canonical,
     // as the directory check gives it) back as its table.
     static Outcome fromOldPair(const QString &directory);
@@ -50,6 +74,11 @@ public:
     // True when the entry was taken from that directory: both name the same
     // existing folder once links and relative steps are resolved.
     static bool cameFrom(const BackupHistory::Entry &entry, const QString &directory);
+
+    // True when a file of the entry is missing, or its files are no longer
+    // those its manifest lists (an entry made before manifests is taken as
+    // it is).
+    static bool isDamaged(const BackupHistory::Entry &entry);
 
 private:
     static Outcome restore(const QString &dataSource, const QString &indexSource, const QString &directory);

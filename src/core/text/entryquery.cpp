@@ -54,3 +54,13 @@ bool competitionIdentifier(const QString &row, qint64 *identifier)
 {
     return readIdentifierField(splitHelperRow(row).constFirst(), identifier);
 }
+
+bool competitionListed(const QStringList &rows, qint64 identifier)
+{
+    for (const QString &row : rows) {
+        qint64 listed = 0;
+        if (competitionIdentifier(row, &listed) && listed == identifier)
+            return true;
+    }
+    return false;
+}

@@ -24,4 +24,7 @@ QString competitionLabel(const QString &row);
 // 64 bits.
 bool competitionIdentifier(const QString &row, qint64 *identifier);
 
+// True when one of the competition query's rows names that competition.
+bool competitionListed(const QStringList &rows, qint64 identifier);
+
 #endif // ENTRYQUERY_H

@@ -306,3 +306,66 @@ QString scoresUpdatedText()
 {
     return QStringLiteral("Les scores ont été mis à jour dans Result'arc.");
 }
+
+QString stepText(JobStep step)
+{
+    switch (step) {
+    case JobStep::Competitions:
+        return QStringLiteral("Lecture des compétitions dans Result'arc…");
+    case JobStep::Archers:
+        return QStringLiteral("Lecture des archers…");
+    case JobStep::Targets:
+        return QStringLiteral("Vérification des cibles…");
+    case JobStep::Script:
+        return QStringLiteral("Écriture des scores dans Result'arc…");
+    case JobStep::ReadBack:
+        return QStringLiteral("Relecture des scores…");
+    }
+    return QString();
+}
+
+QString tableKeptText()
+{
+    return QStringLiteral("La table d'avant est gardée (Resultat-old.FIC et l'historique).");
+}
+
+QString restoreSourceText(const QString &entryName)
+{
+    return entryName.isEmpty() ? QStringLiteral("Resultat-old.FIC et Resultat-old.ndx")
+                               : QStringLiteral("la sauvegarde ") + entryName;
+}
+
+QString restoreDoneText(const QString &source)
+{
+    return QStringLiteral("La table Resultat a été remise en place depuis ") + source + QLatin1Char('.');
+}
+
+QString restoreKeptText(const QString &savedEntry)
+{
+    return QStringLiteral("La table remplacée est gardée dans la sauvegarde ") + savedEntry;
+}
+
+QString restoreFailureText(const TableRestore::Outcome &outcome, const QString &source,
+                           const QString &sourceFolder, const QString &directory)
+{
+    const QString detail = QStringLiteral(" (") + outcome.detail + QLatin1Char(')');
+    switch (outcome.failure) {
+    case TableRestore::Failure::None:
+        break;
+    case TableRestore::Failure::Busy:
+        return folderBusyText(directory);
+    case TableRestore::Failure::SourceMissing:
+        return QStringLiteral("Rien n'a été changé : il manque Resultat.FIC ou Resultat.ndx dans ") + sourceFolder;
+    case TableRestore::Failure::DataCopy:
+    case TableRestore::Failure::IndexCopy:
+        return QStringLiteral("Rien n'a été changé : impossible de copier ") + source + QStringLiteral(" dans ")
+            + directory + detail;
+    case TableRestore::Failure::SaveFailed:
+        return QStringLiteral("Rien n'a été changé : la table en place n'a pas pu être sauvegardée") + detail;
+    case TableRestore::Failure::Swap:
+        return QStringLiteral("Impossible de remplacer Resultat.FIC et Resultat.ndx : Result'arc est-il encore "
+                              "ouvert ? La table d'avant est restée en place")
+            + detail;
+    }
+    return QString();
+}

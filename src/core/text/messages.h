@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "helperend.h"
+#include "jobstep.h"
+#include "tablerestore.h"
 
 // Texts that tell the user what a job did, shared by every front-end: the
 // dialog puts them in its boxes, the command line prints them.
@@ -119,5 +121,28 @@ QString unreadCountText(const QString &countText, const QString &readBackFailure
 QString unreadableAnswerText();
 // What the command line's exit code 7 means.
 QString readBackMismatchStatusText();
+
+// What a front-end waits for while a helper runs the step, one line:
+// "Lecture des compétitions dans Result'arc…" and so on.
+QString stepText(JobStep step);
+
+// The last line of a successful update: where the table of before is.
+QString tableKeptText();
+
+// The copy a restore puts back: "Resultat-old.FIC et Resultat-old.ndx", or
+// "la sauvegarde " + the entry's name.
+QString restoreSourceText(const QString &entryName);
+
+// "La table Resultat a été remise en place depuis " + source + ".".
+QString restoreDoneText(const QString &source);
+
+// "La table remplacée est gardée dans la sauvegarde " + entry name.
+QString restoreKeptText(const QString &savedEntry);
+
+// Why a restore did not happen, and what it left: the source's name as
+// restoreSourceText() gives it, the folder the source was to come from, the
+// Result'arc directory. Empty after a success.
+QString restoreFailureText(const TableRestore::Outcome &outcome, const QString &source,
+                           const QString &sourceFolder, const QString &directory);
 
 #endif // MESSAGES_H
