@@ -54,10 +54,14 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     ui->reviewTableView->setModel(reviewSorted);
     ui->reviewTableView->sortByColumn(-1, Qt::AscendingOrder); // file order until a heading is clicked
     pageShown(ui->stackedWidget->currentIndex());
+    ui->busyWidget->hide();
 
     connect(&exportJob, &EntryExportJob::finished, this, &Ostrel::queryFinished);
     connect(&scoreJob, &ScoreUpdateJob::prepared, this, &Ostrel::scoreTargetsChecked);
     connect(&scoreJob, &ScoreUpdateJob::finished, this, &Ostrel::scoreUpdateFinished);
+    // While a helper works, a line says what Ostrel waits for.
+    connect(&exportJob, &EntryExportJob::step, this, &Ostrel::showStep);
+    connect(&scoreJob, &ScoreUpdateJob::step, this, &Ostrel::showStep);
 
     // Remembered now, so that a working folder deleted later is still named.
     WorkLock::workingFolder();
@@ -79,7 +83,9 @@ void Ostrel::processOKButton()
     qCDebug(lcWizard) << "OK Button";
     switch (ui->stackedWidget->currentIndex()) {
     case 0:
-        mode = ui->radioButton0->isChecked() ? ExtractEntries : UpdateScores;
+        mode = ui->radioButton0->isChecked()   ? ExtractEntries
+            : ui->radioButton1->isChecked() ? UpdateScores
+                                            : RestoreTable;
         ui->stackedWidget->setCurrentIndex(1);
         break;
     case 1:
@@ -87,12 +93,17 @@ void Ostrel::processOKButton()
             requestCompetitions();
         else if (mode == UpdateScores)
             updateScores();
+        else if (mode == RestoreTable)
+            showRestoreChoices();
         break;
     case 3:
         writeReviewed();
         break;
     case 2:
         requestSelectedCompetition();
+        break;
+    case RestorePage:
+        restoreChosen();
         break;
     default:
         break;
@@ -125,12 +136,18 @@ int Ostrel::firstPage() const
 void Ostrel::pageShown(int page)
 {
     ui->backButton->setVisible(page > firstPage());
-    // On the look Suite writes, and says so.
-    ui->okButton->setText(page == 3 ? tr("Écrire") : suiteText);
+    // Suite says what it does where it does more than go on: it writes on the
+    // look, it puts the table back on the restore page.
+    const QString suite = page == 3 ? tr("Écrire") : page == RestorePage ? tr("Remettre") : tr("Suite");
+    ui->okButton->setText(page == 3 || page == RestorePage ? suite : suiteText);
+    ui->okButton->setAccessibleName(suite);
     QWidget *first = nullptr;
     switch (page) {
     case 0:
-        first = ui->radioButton0->isChecked() ? ui->radioButton0 : ui->radioButton1;
+        for (QRadioButton *choice : {ui->radioButton0, ui->radioButton1, ui->radioButton2}) {
+            if (choice->isChecked())
+                first = choice;
+        }
         break;
     case 1:
         first = ui->lineEditFFTA;
@@ -140,6 +157,9 @@ void Ostrel::pageShown(int page)
         break;
     case 3:
         first = ui->reviewTableView;
+        break;
+    case RestorePage:
+        first = ui->backupListWidget;
         break;
     default:
         break;
@@ -220,10 +240,21 @@ void Ostrel::setBusy(bool on)
     busy = on;
     ui->okButton->setEnabled(!on);
     ui->backButton->setEnabled(!on);
+    if (!on)
+        ui->busyWidget->hide();
     if (on)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+void Ostrel::showStep(JobStep step)
+{
+    if (!busy)
+        return;
+    ui->busyLabel->setText(stepText(step));
+    ui->busyBar->setAccessibleDescription(stepText(step));
+    ui->busyWidget->show();
 }
 
 void Ostrel::reportLaunchFailure(const QString &program)

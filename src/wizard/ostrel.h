@@ -9,7 +9,9 @@
 #include <QStringList>
 
 #include "entryexportjob.h"
+#include "jobstep.h"
 #include "scoreupdatejob.h"
+#include "tablerestore.h"
 
 // The dialog's diagnostic lines.
 Q_DECLARE_LOGGING_CATEGORY(lcWizard)
@@ -36,7 +38,7 @@ class Ostrel : public QDialog
     Q_OBJECT
 
 public:
-    enum Mode { NoJob = 0, ExtractEntries = 1, UpdateScores = 2 };
+    enum Mode { NoJob = 0, ExtractEntries = 1, UpdateScores = 2, RestoreTable = 3 };
 
     Ostrel(int mode, const QStringList &resultLines);
     ~Ostrel() override;
@@ -56,6 +58,11 @@ public:
     bool loadResultsFile();
     bool writeScoreScript();
     void runScoreScript();
+
+    // Table restore: the copies kept for the Result'arc directory, then the
+    // chosen one put back.
+    void showRestoreChoices();
+    void restoreChosen();
 
     // Closing while a helper works: a query is ended first; a score update
     // is only left after the user says so.
@@ -84,6 +91,8 @@ private:
     void pageShown(int page);
     bool mayCloseNow();
     void setBusy(bool busy);
+    // While busy: one line saying what the helper is doing, and a bar.
+    void showStep(JobStep step);
     void reportLaunchFailure(const QString &program);
     void showWorkFolderUnwritable();
     void showFolderBusy(const QString &folder);
@@ -97,6 +106,11 @@ private:
                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     void showError(const QString &title, const QString &text, const QString &informative = QString());
     void showInformation(const QString &title, const QString &text, const QString &informative = QString());
+
+    // The pages after the directory page: the look before an update is
+    // written, and the copies of the table that can be put back.
+    static constexpr int RestorePage = 4;
+    bool fillRestoreChoices(const QString &directory);
 
     Ui::Ostrel *ui;
     bool standalone;
@@ -131,6 +145,9 @@ private:
     QSortFilterProxyModel *reviewSorted = nullptr;
     bool reviewShown = false;
     QString suiteText; // Suite's own text, while it reads "Écrire"
+    // The Result'arc directory of the restore page, and what it offers.
+    QString restoreDirectory;
+    QVector<TableRestore::Choice> restoreChoices;
 };
 
 #endif // OSTREL_H

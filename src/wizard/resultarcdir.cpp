@@ -14,7 +14,7 @@
 void Ostrel::processChooseDir()
 {
     const QString dir = QFileDialog::getExistingDirectory(
-        this, tr("Où est le répertoire de Result'Arc ?"), QStringLiteral("c:/"),
+        this, tr("Où est le répertoire de Result'arc ?"), QStringLiteral("c:/"),
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     qCDebug(lcWizard).nospace() << "Chosen dir=" << dir;
     if (!dir.isEmpty())
@@ -27,7 +27,7 @@ QString Ostrel::checkResultarcDir()
     const ResultarcDirectory checked = ResultarcDirectory::check(text);
     switch (checked.failure()) {
     case ResultarcDirectory::Failure::NoProgram:
-        showError(tr("Fichier ffta.exe introuvable"), tr("Ce dossier ne semble pas contenir Resultarc."));
+        showError(tr("Fichier ffta.exe introuvable"), tr("Ce dossier ne semble pas contenir Result'arc."));
         return QString();
     case ResultarcDirectory::Failure::WddCopyFailed:
         showError(tr("Copie impossible"), wddCopyFailedText(checked.wddPath()));

@@ -239,7 +239,9 @@ void Ostrel::sqlScriptFinished(int code, QProcess::ExitStatus exitStatus)
                                          : scoreCountText(scoresWritten, linesLeftOut);
         if (!unread.isEmpty())
             informative = unreadCountText(informative, unread);
-        showInformation(tr("Mise à jour des scores"), scoresUpdatedText(), informative);
+        // A wrong update can be undone: the table of before is kept.
+        showInformation(tr("Mise à jour des scores"), scoresUpdatedText(),
+                        informative + QLatin1Char('\n') + tableKeptText());
     }
     endDialog(crashed && code == 0 ? 1 : code);
 }

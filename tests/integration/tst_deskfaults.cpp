@@ -140,13 +140,14 @@ bool allPlain(const QList<BoxSeen> &boxes)
 QString successSummary(const QString &count)
 {
     return summary(QMessageBox::Information, QString::fromUtf8("Mise à jour des scores"),
-                   QString::fromUtf8("Les scores ont été mis à jour dans Result'arc."), count);
+                   QString::fromUtf8("Les scores ont été mis à jour dans Result'arc."),
+                   count + QString::fromUtf8("\nLa table d'avant est gardée (Resultat-old.FIC et l'historique)."));
 }
 
 QString busySummary(const QString &folder)
 {
     return summary(QMessageBox::Critical, QString::fromUtf8("Ostrel est déjà au travail"),
-                   QString::fromUtf8("Une autre fenêtre d'Ostrel utilise le dossier ") + folder
+                   QString::fromUtf8("Une autre fenêtre ou commande d'Ostrel utilise le dossier ") + folder
                        + QString::fromUtf8(". Attendez qu'elle ait fini, puis recommencez."));
 }
 

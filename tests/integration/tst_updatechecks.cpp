@@ -118,7 +118,8 @@ const QString successText = QString::fromUtf8("Les scores ont été mis à jour 
 
 QString successBox(const QString &informative)
 {
-    return box("information", successTitle, successText, informative);
+    return box("information", successTitle, successText,
+               informative + QString::fromUtf8("\nLa table d'avant est gardée (Resultat-old.FIC et l'historique)."));
 }
 
 // Puts a recognisable earlier pair of backups in place.

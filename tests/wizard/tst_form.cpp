@@ -73,6 +73,14 @@ void tst_Form::widgets_data()
     QTest::newRow("abort") << "abortButton" << "QPushButton" << "    Fermer    ";
     QTest::newRow("ok") << "okButton" << "QPushButton" << "      Suite >      ";
     QTest::newRow("back") << "backButton" << "QPushButton" << "Retour";
+    QTest::newRow("choice2") << "radioButton2" << "QRadioButton"
+                             << QString::fromUtf8("Remettre la table Resultat comme avant une mise à jour");
+    QTest::newRow("page4") << "page4" << "QWidget" << QString();
+    QTest::newRow("restore label") << "label_5" << "QLabel"
+                                   << QString::fromUtf8("Quelle copie de la table Resultat remettre en place ?");
+    QTest::newRow("copies") << "backupListWidget" << "QListWidget" << QString();
+    QTest::newRow("busy text") << "busyLabel" << "QLabel" << QString();
+    QTest::newRow("busy bar") << "busyBar" << "QProgressBar" << QString();
     for (const char *plain : {"widget_2", "widget_3", "widget_4", "widget_5", "widget_6"})
         QTest::newRow(plain) << plain << "QWidget" << QString();
 }
@@ -167,7 +175,9 @@ void tst_Form::initialState()
     QVERIFY(dialog.findChild<QRadioButton *>("radioButton0")->isChecked());
     QVERIFY(!dialog.findChild<QRadioButton *>("radioButton1")->isChecked());
     QCOMPARE(dialog.findChild<QListWidget *>("competitionListWidget")->count(), 0);
-    QCOMPARE(dialog.findChild<QStackedWidget *>("stackedWidget")->count(), 4); // the last one: the look before a score update writes
+    // The last ones: the look before a score update writes, the copies to put back.
+    QCOMPARE(dialog.findChild<QStackedWidget *>("stackedWidget")->count(), 5);
+    QVERIFY(!dialog.findChild<QRadioButton *>("radioButton2")->isChecked());
     QCOMPARE(dialog.size(), QSize(692, 275));
     auto *label4 = dialog.findChild<QLabel *>("label_4");
     QCOMPARE(label4->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
@@ -296,6 +306,7 @@ void tst_Form::tabOrder_data()
     QTest::newRow("page 2") << 1 << 2
                             << QStringList{"competitionListWidget", "shootIdSpinner", "abortButton", "backButton",
                                            "okButton"};
+    QTest::newRow("page 4") << 0 << 4 << QStringList{"backupListWidget", "abortButton", "backButton", "okButton"};
 }
 
 // Tab follows the page from top to bottom, then the buttons from left to

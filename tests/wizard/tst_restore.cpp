@@ -1,0 +1,304 @@
+// Putting a copy of the Resultat table back from the dialog: what the
+// restore page offers for a Result'arc folder, and what Remettre does.
+
+#include "ostrel.h"
+
+#include "backuphistory.h"
+#include "childboxes.h"
+#include "entrymanifest.h"
+#include "modalanswerer.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QByteArray tableNow = "table now";
+const QByteArray indexNow = "index now";
+
+int currentPage(const Ostrel &dialog)
+{
+    return dialog.findChild<QStackedWidget *>("stackedWidget")->currentIndex();
+}
+
+QStringList listed(const Ostrel &dialog)
+{
+    QStringList texts;
+    const auto *list = dialog.findChild<QListWidget *>("backupListWidget");
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+// A history entry made from a folder, its files holding its name, with its
+// manifest; damaged, its table file changes afterwards (same size).
+void makeEntry(const QString &name, const QString &origin, bool damaged = false)
+{
+    const QString path = BackupHistory::folder() + '/' + name;
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(writeFile(path + "/Resultat.FIC", "table " + name.toLatin1()));
+    QVERIFY(writeFile(path + "/Resultat.ndx", "index " + name.toLatin1()));
+    QVERIFY(writeFile(path + "/origine.txt", origin.toUtf8() + '\n'));
+    QString error;
+    QVERIFY2(EntryManifest::write(path, {"Resultat.FIC", "Resultat.ndx"}, &error), qPrintable(error));
+    if (damaged)
+        QVERIFY(writeFile(path + "/Resultat.FIC", "TABLE " + name.toLatin1()));
+}
+
+// Every file of the Result'arc folder and the history, with its content.
+QMap<QString, QByteArray> snapshot(const QString &resultarc)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &root : {resultarc, BackupHistory::folder()}) {
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path, readFile(path));
+        }
+    }
+    return files;
+}
+
+// Page 0 to the restore page with the keyboard alone: the third choice,
+// Enter, the folder typed, Enter.
+bool reachRestorePage(Ostrel &dialog, const QString &resultarc)
+{
+    if (!QTest::qWaitForWindowActive(&dialog))
+        return false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto *field = dialog.findChild<QLineEdit *>("lineEditFFTA");
+    if (QApplication::focusWidget() != field)
+        return false;
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, resultarc);
+    QTest::keyClick(field, Qt::Key_Return);
+    return currentPage(dialog) == 4;
+}
+
+} // namespace
+
+// The restore is a job that ends the standalone process: Remettre runs in a
+// child, on the folder and the row the parent gives, with the keyboard.
+OSTREL_CHILD_SCENARIO(restoreRow)
+{
+    reportChildBoxes(qEnvironmentVariable("OSTREL_TEST_REPORT"));
+    childAnswerer()->answerBox(QMessageBox::Yes);
+    Ostrel dialog(0, {});
+    dialog.show();
+    if (!reachRestorePage(dialog, qEnvironmentVariable("OSTREL_TEST_RESULTARC")))
+        return 90;
+    reportChildFact("offered", QJsonArray::fromStringList(listed(dialog)));
+    for (int i = qEnvironmentVariableIntValue("OSTREL_TEST_ROW"); i > 0; --i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto *suite = dialog.findChild<QPushButton *>("okButton");
+    reportChildFact("suite", suite->text());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    return 91; // the dialog was to end the process
+}
+
+class tst_Restore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void offered_data();
+    void offered();
+    void remettre_data();
+    void remettre();
+    void noChangesNothing();
+
+private:
+    std::unique_ptr<QTemporaryDir> root;
+    QString resultarc;
+    QString other;
+};
+
+void tst_Restore::init()
+{
+    QSettings().clear();
+    QDir(BackupHistory::folder()).removeRecursively();
+    root = std::make_unique<QTemporaryDir>();
+    resultarc = QFileInfo(root->path()).canonicalFilePath() + "/resultarc";
+    other = QFileInfo(root->path()).canonicalFilePath() + "/autre";
+    makeResultarcDir(resultarc);
+    makeResultarcDir(other);
+    QVERIFY(writeFile(resultarc + "/Resultat.FIC", tableNow));
+    QVERIFY(writeFile(resultarc + "/Resultat.ndx", indexNow));
+}
+
+void tst_Restore::cleanup()
+{
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_Restore::offered_data()
+{
+    QTest::addColumn<bool>("oldPair");
+    QTest::addColumn<QStringList>("entries"); // name, then "here", "other" or "broken"
+    QTest::addColumn<QStringList>("shown");   // "OLD" for the old pair's line
+
+    const QString entry10 = "10/01/2026 10:00:00 (sauvegarde 20260110-100000) : "
+                            "Resultat.FIC 21 octets, Resultat.ndx 21 octets";
+    const QString entry12 = "12/01/2026 10:00:00 (sauvegarde 20260112-100000) : "
+                            "Resultat.FIC 21 octets, Resultat.ndx 21 octets";
+    QTest::newRow("old pair only") << true << QStringList() << QStringList{"OLD"};
+    QTest::newRow("this folder's entries, not another's")
+        << true << QStringList{"20260110-100000", "here", "20260111-100000", "other", "20260112-100000", "here"}
+        << QStringList{"OLD", entry12, entry10};
+    QTest::newRow("entries without an old pair")
+        << false << QStringList{"20260110-100000", "here"} << QStringList{entry10};
+    QTest::newRow("a damaged entry")
+        << true << QStringList{"20260112-100000", "broken"}
+        << QStringList{"OLD", QString::fromUtf8("12/01/2026 10:00:00 (sauvegarde 20260112-100000) : "
+                                                "Resultat.FIC 21 octets, Resultat.ndx 21 octets — abîmée")};
+    QTest::newRow("nothing kept") << false << QStringList{"20260111-100000", "other"} << QStringList();
+}
+
+// The page lists, newest first, the pair beside the table and this folder's
+// entries; with nothing to offer, a box says so and page 1 stays.
+void tst_Restore::offered()
+{
+    QFETCH(bool, oldPair);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, shown);
+
+    if (oldPair) {
+        QVERIFY(writeFile(resultarc + "/Resultat-old.FIC", "old table"));
+        QVERIFY(writeFile(resultarc + "/Resultat-old.ndx", "old index"));
+    }
+    for (int i = 0; i + 1 < entries.size(); i += 2)
+        makeEntry(entries.at(i), entries.at(i + 1) == "other" ? other : resultarc, entries.at(i + 1) == "broken");
+
+    Ostrel dialog(0, {});
+    dialog.show();
+    ModalAnswerer answerer;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-120);
+    const bool reached = reachRestorePage(dialog, resultarc);
+    if (shown.isEmpty()) {
+        QVERIFY(!reached);
+        QTRY_COMPARE(answerer.boxSummaries(),
+                     QStringList{QString::fromUtf8("Rien à remettre|Aucune copie de la table Resultat n'est gardée "
+                                                   "pour ce dossier de Result'arc.")});
+        QCOMPARE(currentPage(dialog), 1);
+        return;
+    }
+    QVERIFY(reached);
+    QVERIFY(answerer.boxes.isEmpty());
+    const QStringList texts = listed(dialog);
+    QCOMPARE(texts.size(), shown.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i) != "OLD") {
+            QCOMPARE(texts.at(i), shown.at(i));
+            continue;
+        }
+        const QString prefix = QString::fromUtf8(
+            "Resultat-old.FIC et Resultat-old.ndx : la copie faite par la dernière mise à jour, le ");
+        QVERIFY2(texts.at(i).startsWith(prefix), qPrintable(texts.at(i)));
+        const QDateTime made = QDateTime::fromString(texts.at(i).mid(prefix.size()), "dd/MM/yyyy HH:mm:ss");
+        QVERIFY(made >= before && made <= QDateTime::currentDateTime().addSecs(1));
+    }
+    auto *list = dialog.findChild<QListWidget *>("backupListWidget");
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(dialog.findChild<QPushButton *>("okButton")->text(), QStringLiteral("Remettre"));
+}
+
+void tst_Restore::remettre_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QString>("source");
+
+    QTest::newRow("the old pair") << 0 << QByteArray("old table") << QByteArray("old index")
+                                  << "Resultat-old.FIC et Resultat-old.ndx";
+    QTest::newRow("an entry") << 1 << QByteArray("table 20260112-100000") << QByteArray("index 20260112-100000")
+                              << "la sauvegarde 20260112-100000";
+}
+
+// Remettre asks first, then puts the chosen copy back byte for byte; the
+// table it replaced is a new entry, which the outcome names.
+void tst_Restore::remettre()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, index);
+    QFETCH(QString, source);
+
+    QVERIFY(writeFile(resultarc + "/Resultat-old.FIC", "old table"));
+    QVERIFY(writeFile(resultarc + "/Resultat-old.ndx", "old index"));
+    makeEntry("20260112-100000", resultarc);
+    const QString report = root->path() + "/report.json";
+    const ChildResult child =
+        runChild("restoreRow", root->path(),
+                 {"OSTREL_TEST_REPORT=" + report, "OSTREL_TEST_RESULTARC=" + resultarc,
+                  "OSTREL_TEST_ROW=" + QString::number(row)});
+    QVERIFY2(child.finished, child.standardError.constData());
+    QCOMPARE(child.exitCode, 0);
+    const QJsonObject facts = readChildReport(report);
+    QCOMPARE(facts.value("suite").toString(), QStringLiteral("Remettre"));
+    QCOMPARE(facts.value("offered").toArray().size(), 2);
+
+    QCOMPARE(readFile(resultarc + "/Resultat.FIC"), table);
+    QCOMPARE(readFile(resultarc + "/Resultat.ndx"), index);
+    const QVector<BackupHistory::Entry> entries = BackupHistory::entries();
+    QCOMPARE(entries.size(), 2);
+    const BackupHistory::Entry kept = entries.first();
+    QVERIFY(kept.name != "20260112-100000");
+    QCOMPARE(readFile(kept.path + "/Resultat.FIC"), tableNow);
+    QCOMPARE(readFile(kept.path + "/Resultat.ndx"), indexNow);
+
+    const QList<ModalAnswerer::Box> boxes = childBoxes(facts);
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0).icon, QMessageBox::Question);
+    QCOMPARE(boxes.at(0).text, QString::fromUtf8("Fermez Result'arc avant de remettre la table. Continuer ?"));
+    QCOMPARE(boxes.at(1).icon, QMessageBox::Information);
+    QCOMPARE(boxes.at(1).text, QString::fromUtf8("La table Resultat a été remise en place depuis ") + source + '.');
+    QVERIFY2(boxes.at(1).informativeText.startsWith(
+                 QString::fromUtf8("La table remplacée est gardée dans la sauvegarde ") + kept.name + " : "),
+             qPrintable(boxes.at(1).informativeText));
+}
+
+// No to the question: nothing changes anywhere and the page stays, ready
+// for another try; Retour then leads to page 1.
+void tst_Restore::noChangesNothing()
+{
+    QVERIFY(writeFile(resultarc + "/Resultat-old.FIC", "old table"));
+    QVERIFY(writeFile(resultarc + "/Resultat-old.ndx", "old index"));
+    makeEntry("20260112-100000", resultarc);
+    const QMap<QString, QByteArray> before = snapshot(resultarc);
+
+    Ostrel dialog(0, {});
+    dialog.show();
+    ModalAnswerer answerer;
+    answerer.answerBox(QMessageBox::No);
+    QVERIFY(reachRestorePage(dialog, resultarc));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().icon, QMessageBox::Question);
+    QCOMPARE(currentPage(dialog), 4);
+    QCOMPARE(snapshot(resultarc), before);
+
+    dialog.findChild<QPushButton *>("backButton")->click();
+    QCOMPARE(currentPage(dialog), 1);
+    QCOMPARE(dialog.findChild<QPushButton *>("okButton")->text(), QStringLiteral("      Suite >      "));
+    QCOMPARE(snapshot(resultarc), before);
+}
+
+OSTREL_TEST_MAIN(tst_Restore)
+#include "tst_restore.moc"
