@@ -24,8 +24,8 @@ const char exitCodes[] =
     "  3   le dossier de Result'arc, un fichier lu ou une sauvegarde ne va pas\n"
     "  4   un programme d'accès à Result'arc a échoué ou n'a pas pu être lancé\n"
     "  5   un fichier n'a pas pu être écrit, ou le dossier de travail ne le permet pas\n"
-    "  6   une autre fenêtre d'Ostrel, ou un Ostrel sur un autre ordinateur, tient\n"
-    "      le dossier : rien n'a été changé (voir unlock)\n"
+    "  6   une autre fenêtre ou commande d'Ostrel, ou un Ostrel sur un autre\n"
+    "      ordinateur, tient le dossier : rien n'a été changé (voir unlock)\n"
     "  7   Result'arc ne montre pas ce qui a été écrit (update)\n"
     "  64  commande ou options incorrectes";
 

@@ -675,7 +675,7 @@ void tst_Cli::folderUnavailable()
     const QString message = exitCode == 5
         ? "Ostrel ne peut pas écrire dans le dossier de travail " + folder
             + ". Lancez Ostrel depuis un dossier où vous pouvez écrire (vos Documents, par exemple).\n"
-        : "Une autre fenêtre d'Ostrel utilise le dossier " + folder
+        : "Une autre fenêtre ou commande d'Ostrel utilise le dossier " + folder
             + ". Attendez qu'elle ait fini, puis recommencez.\n";
     QCOMPARE(QString::fromUtf8(run.err), message);
     // An update says what it would write before it asks for Result'arc's folder.
@@ -900,7 +900,7 @@ void tst_Cli::locksTellTheTruth()
                "14/03/2026 à 09:26.\nSi Ostrel ne fonctionne plus sur cet ordinateur, supprimez le fichier "
             + QDir::toNativeSeparators(lock) + " (ou lancez « ostrel-cli unlock »), puis recommencez.\n";
     } else if (fixture == "running here") {
-        told = "Une autre fenêtre d'Ostrel utilise le dossier " + dir + ". Attendez qu'elle ait fini, puis recommencez.\n";
+        told = "Une autre fenêtre ou commande d'Ostrel utilise le dossier " + dir + ". Attendez qu'elle ait fini, puis recommencez.\n";
     }
     QCOMPARE(QString::fromUtf8(run.err), told);
     if (updateExit == 0) {

@@ -260,7 +260,9 @@ void tst_LookBeforeWriting::lookThenWrite()
     child<QPushButton>(dialog, "okButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
     QFETCH(QString, informative);
-    QCOMPARE(describe(answerer.boxes), QStringList{"information|" + successTitle + '|' + successText + '|' + informative});
+    QCOMPARE(describe(answerer.boxes),
+             QStringList{"information|" + successTitle + '|' + successText + '|' + informative
+                         + QString::fromUtf8("\nLa table d'avant est gardée (Resultat-old.FIC et l'historique).")});
     QStringList after;
     READ_RESULTAT_ROWS(demo->resultarc, after);
     QCOMPARE(after, ::applied(before, applied));

@@ -88,7 +88,7 @@ QString workFolderUnwritableText(const QString &folder)
 
 QString folderBusyText(const QString &folder)
 {
-    return QStringLiteral("Une autre fenêtre d'Ostrel utilise le dossier ") + folder
+    return QStringLiteral("Une autre fenêtre ou commande d'Ostrel utilise le dossier ") + folder
         + QStringLiteral(". Attendez qu'elle ait fini, puis recommencez.");
 }
 
