@@ -1,7 +1,7 @@
 #!/bin/bash
 # The run command: installs what is missing, builds what the demo runs (the
-# program, the stand-in helpers and resultarc-demo; the tests are left to the
-# test command), lays out a fresh demo Result'arc installation in
+# program and its command line ostrel-cli, the stand-in helpers and
+# resultarc-demo; the tests are left to the test command), lays out a fresh demo Result'arc installation in
 # build/demo/resultarc and starts the wizard on it. The wizard's settings live
 # in build/demo/config and its history of backups in build/demo/data, never
 # in the user's own; zelkor.sql and output.csv land in build/demo.
@@ -15,7 +15,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
     exit 1
 fi
 
-bash scripts/setup.sh ostrel SQLSelectHelper SQLScriptHelper resultarc-demo
+bash scripts/setup.sh ostrel ostrel-cli SQLSelectHelper SQLScriptHelper resultarc-demo
 
 demo=$root/build/demo
 resultarc=$demo/resultarc

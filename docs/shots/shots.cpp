@@ -6,9 +6,11 @@
 // With a Result'arc installation (the demo one), page 2 is shown filled with
 // its competitions, through the helpers beside this program, and then the
 // save dialog of the export, with Qt's texts in French as the program shows
-// them (save-dialog.png), and the look before a score update writes the
-// demo's results (page3.png).
+// them (save-dialog.png), the look before a score update writes the
+// demo's results (page3.png), and the restore page with the copies kept
+// (page4.png).
 
+#include "backuphistory.h"
 #include "ostrel.h"
 #include "toolkittranslation.h"
 
@@ -19,12 +21,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 static bool save(QWidget *widget, const QString &path)
@@ -104,6 +109,45 @@ static bool saveLook(const QString &resultarc, const QString &path)
     return ok;
 }
 
+// The restore page as after two updates of the demo: the pair beside the
+// table and two entries of the history (the shots keep their own history).
+// Retour leads back to page 0, where the third choice is taken.
+static bool saveRestorePage(Ostrel &dialog, const QString &resultarc, const QString &path)
+{
+    const QString dir = QFileInfo(resultarc).canonicalFilePath();
+    const QString data = dir + QStringLiteral("/Resultat.FIC");
+    const QString index = dir + QStringLiteral("/Resultat.ndx");
+    QString error;
+    for (int i = 0; i < 2; ++i) {
+        if (BackupHistory::record(data, index, dir, &error).isEmpty()) {
+            QTextStream(stderr) << "no history entry: " << error << '\n';
+            return false;
+        }
+        QThread::sleep(1); // entries a second apart, as two updates would be
+    }
+    QFile::remove(dir + QStringLiteral("/Resultat-old.FIC"));
+    QFile::remove(dir + QStringLiteral("/Resultat-old.ndx"));
+    if (!QFile::copy(data, dir + QStringLiteral("/Resultat-old.FIC"))
+        || !QFile::copy(index, dir + QStringLiteral("/Resultat-old.ndx"))) {
+        QTextStream(stderr) << "no Resultat-old pair in " << dir << '\n';
+        return false;
+    }
+
+    auto *back = dialog.findChild<QPushButton *>(QStringLiteral("backButton"));
+    auto *pages = dialog.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    while (pages->currentIndex() != 0 && back->isVisible())
+        back->click();
+    dialog.findChild<QRadioButton *>(QStringLiteral("radioButton2"))->setChecked(true);
+    auto *suite = dialog.findChild<QPushButton *>(QStringLiteral("okButton"));
+    suite->click();
+    suite->click();
+    if (pages->currentIndex() != 4) {
+        QTextStream(stderr) << "the restore page did not show\n";
+        return false;
+    }
+    return save(&dialog, path);
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -145,6 +189,7 @@ int main(int argc, char *argv[])
         ok = save(&dialog, out + QStringLiteral("/page2.png")) && ok;
         ok = saveExportDialog(suite, out + QStringLiteral("/save-dialog.png")) && ok;
         ok = saveLook(args.at(2), out + QStringLiteral("/page3.png")) && ok;
+        ok = saveRestorePage(dialog, args.at(2), out + QStringLiteral("/page4.png")) && ok;
     }
     return ok ? 0 : 1;
 }
