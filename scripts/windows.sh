@@ -304,13 +304,21 @@ xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.2; done
 (cd "$desk" && exec env -u WINEPATH wine "$program/ostrel.exe") >/dev/null 2>&1 &
+ostrel_pid=$!
+# A fresh prefix's first window takes its time on a busy machine: up to two
+# minutes, as long as ostrel.exe runs.
 window=
-for _ in $(seq 150); do
+for _ in $(seq 600); do
+    kill -0 "$ostrel_pid" 2>/dev/null || break
     window=$(xwininfo -root -tree 2>/dev/null | awk '/"  ZELKOR - Ostrel / { print $1; exit }')
     [ -n "$window" ] && break
     sleep 0.2
 done
-[ -n "$window" ] || { echo "ostrel.exe showed no window named ZELKOR - Ostrel" >&2; exit 1; }
+if [ -z "$window" ]; then
+    kill -0 "$ostrel_pid" 2>/dev/null && echo "ostrel.exe showed no window named ZELKOR - Ostrel" >&2 \
+        || echo "ostrel.exe ended without showing its window" >&2
+    exit 1
+fi
 sleep 2 # let the first page paint
 import -window "$window" "$build/windows.png"
 colours=$(convert "$build/windows.png" -format '%k' info:)
