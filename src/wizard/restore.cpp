@@ -52,6 +52,9 @@ void Ostrel::showRestoreChoices()
         return;
     }
     ui->stackedWidget->setCurrentIndex(RestorePage);
+    // Each copy on one line, its sizes in view: a window still at the size
+    // of the first pages grows.
+    resize(qMax(width(), 1000), height());
 }
 
 // The list of page 4, newest first, the newest chosen.
