@@ -4,6 +4,7 @@
 
 #include "entryquery.h"
 #include "processaccess.h"
+#include "queuedend.h"
 
 #include <QDebug>
 #include <QSaveFile>
@@ -115,18 +116,9 @@ void EntryExportJob::answered(const ResultarcAccess::Answer &answer)
     emitFinished(outcome);
 }
 
-// The end always comes from the event loop, never from within the call
-// that started the query.
 void EntryExportJob::emitFinished(const Outcome &outcome)
 {
-    const int current = generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, outcome, current] {
-            if (current == generation)
-                emit finished(outcome);
-        },
-        Qt::QueuedConnection);
+    emitQueued(this, generation, [this, outcome] { emit finished(outcome); });
 }
 
 EntryExportJob::SaveFailure EntryExportJob::saveExport(const QString &fileName, const QStringList &rows)

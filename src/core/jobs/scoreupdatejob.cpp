@@ -5,6 +5,7 @@
 #include "backuphistory.h"
 #include "messages.h"
 #include "processaccess.h"
+#include "queuedend.h"
 #include "tablepair.h"
 
 #include <QDebug>
@@ -492,29 +493,12 @@ void ScoreUpdateJob::cancel()
     releaseLocks();
 }
 
-// The job's end always comes from the event loop, never from within the
-// call that started it: its caller then has one way to go on, whatever
-// happened.
 void ScoreUpdateJob::emitPrepared(const Plan &plan)
 {
-    const int current = generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, plan, current] {
-            if (current == generation)
-                emit prepared(plan);
-        },
-        Qt::QueuedConnection);
+    emitQueued(this, generation, [this, plan] { emit prepared(plan); });
 }
 
 void ScoreUpdateJob::emitFinished(const Outcome &outcome)
 {
-    const int current = generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, outcome, current] {
-            if (current == generation)
-                emit finished(outcome);
-        },
-        Qt::QueuedConnection);
+    emitQueued(this, generation, [this, outcome] { emit finished(outcome); });
 }
