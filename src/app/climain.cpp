@@ -12,7 +12,21 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
+
+// Whether standard input is a console someone types at (not a file, a pipe
+// or the null device).
+static bool inputIsConsole()
+{
+#ifdef Q_OS_WIN
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
 
 int main(int argc, char *argv[])
 {
@@ -46,6 +60,8 @@ int main(int argc, char *argv[])
     }
 #endif
     OstrelCli cli(out, err);
+    QTextStream in(stdin);
+    cli.setInput(&in, inputIsConsole());
     const int status = cli.run(QCoreApplication::arguments());
     out.flush();
     err.flush();

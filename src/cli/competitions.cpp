@@ -21,8 +21,7 @@ int Competitions::execute(OstrelCli &cli, const QStringList &)
     EntryExportJob job;
     const EntryExportJob::Outcome outcome =
         runJob(job, &EntryExportJob::finished, [&] { job.competitions(dir); });
-    const int status =
-        queryStatus(cli, outcome, QStringLiteral("La liste des compétitions n'a pas pu être lue dans Result'arc."));
+    const int status = queryStatus(cli, outcome, competitionsUnreadText());
     if (status != OstrelCli::Done)
         return status;
 

@@ -2,6 +2,7 @@
 
 #include "clitext.h"
 #include "entryexportjob.h"
+#include "entryquery.h"
 #include "messages.h"
 #include "ostrelcli.h"
 
@@ -62,6 +63,17 @@ int Export::execute(OstrelCli &cli, const QStringList &)
         return status;
     const QStringList &rows = outcome.rows;
     if (rows.isEmpty()) {
+        // No archer: an empty shoot, or a competition that is not there.
+        // Only then are the competitions asked for, to say which.
+        const EntryExportJob::Outcome listed =
+            runJob(job, &EntryExportJob::finished, [&] { job.competitions(dir); });
+        const int listedStatus = queryStatus(cli, listed, competitionsUnreadText());
+        if (listedStatus != OstrelCli::Done)
+            return listedStatus;
+        if (!competitionListed(listed.rows, competition)) {
+            cli.tell(unknownCompetitionText(competition));
+            return OstrelCli::BadInput;
+        }
         cli.tell(noArcherText());
         return OstrelCli::NothingToDo;
     }

@@ -21,7 +21,8 @@ const char exitCodes[] =
     "  1   des lignes seraient laissées de côté (check)\n"
     "  2   rien à faire : aucune ligne utilisable, aucune cible connue de\n"
     "      Result'arc, aucun archer sur le départ\n"
-    "  3   le dossier de Result'arc, un fichier lu ou une sauvegarde ne va pas\n"
+    "  3   le dossier de Result'arc, la compétition, un fichier lu ou une\n"
+    "      sauvegarde ne va pas\n"
     "  4   un programme d'accès à Result'arc a échoué ou n'a pas pu être lancé\n"
     "  5   un fichier n'a pas pu être écrit, ou le dossier de travail ne le permet pas\n"
     "  6   une autre fenêtre ou commande d'Ostrel, ou un Ostrel sur un autre\n"
@@ -85,6 +86,12 @@ int OstrelCli::usageError(const QString &message)
     return Usage;
 }
 
+void OstrelCli::setInput(QTextStream *in, bool isConsole)
+{
+    input = in;
+    inputIsConsole = isConsole;
+}
+
 void OstrelCli::tell(const QString &message)
 {
     // Standard output first, so the two read in order on one console.
@@ -125,12 +132,11 @@ int OstrelCli::run(const QStringList &arguments)
         if (other.get() == command || other->options.isEmpty())
             continue;
         QStringList given;
-        bool anySet = false;
         for (const QCommandLineOption &option : other->options) {
-            given.append(QStringLiteral("--") + option.names().first());
-            anySet = anySet || commandLine.isSet(option);
+            if (commandLine.isSet(option))
+                given.append(QStringLiteral("--") + option.names().first());
         }
-        if (anySet) {
+        if (!given.isEmpty()) {
             return usageError(listed(given, QStringLiteral(" et "))
                               + (given.size() > 1 ? QStringLiteral(" ne vont qu'avec ")
                                                   : QStringLiteral(" ne va qu'avec "))
@@ -150,7 +156,7 @@ QString OstrelCli::checkDirectory()
     const ResultarcDirectory checked = ResultarcDirectory::check(typed);
     switch (checked.failure()) {
     case ResultarcDirectory::Failure::NoProgram:
-        tell(QStringLiteral("Ce dossier ne semble pas contenir Resultarc : ffta.exe introuvable dans ") + typed);
+        tell(QStringLiteral("Ce dossier ne semble pas contenir Result'arc : ffta.exe introuvable dans ") + typed);
         return QString();
     case ResultarcDirectory::Failure::WddCopyFailed:
         tell(wddCopyFailedText(checked.wddPath()));

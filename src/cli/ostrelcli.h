@@ -40,6 +40,10 @@ public:
     // Parses the arguments (program name first) and runs the command.
     int run(const QStringList &arguments);
 
+    // Where a command that waits for someone reads, and whether that is a
+    // console someone types at. Without it, nothing waits.
+    void setInput(QTextStream *in, bool isConsole);
+
     // What the commands share.
     QTextStream &out() { return output; }
     const QCommandLineParser &parser() const { return commandLine; }
@@ -51,6 +55,9 @@ public:
     // dialog last stored. Gives the canonical directory, or an empty text
     // once the failure has been told.
     QString checkDirectory();
+    // The console someone types at, or null when the input is a file, a
+    // pipe or none.
+    QTextStream *console() const { return inputIsConsole ? input : nullptr; }
 
 private:
     QTextStream &output;
@@ -60,6 +67,8 @@ private:
     QCommandLineOption helpOption;
     QCommandLineOption versionOption;
     QCommandLineOption resultarcOption;
+    QTextStream *input = nullptr;
+    bool inputIsConsole = false;
 };
 
 #endif // OSTRELCLI_H

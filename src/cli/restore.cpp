@@ -12,10 +12,14 @@ Restore::Restore()
     synopsis = QStringLiteral("restore [SAUVEGARDE]");
     description = QStringList{QStringLiteral("remet en place Resultat-old.FIC et Resultat-old.ndx, ou"),
                    QStringLiteral("la sauvegarde nommée si elle est intacte ; la table"),
-                   QStringLiteral("remplacée est gardée comme nouvelle sauvegarde")};
-    options = QList<QCommandLineOption>{QCommandLineOption(
-        QStringLiteral("force"), QStringLiteral("restore : remet la sauvegarde même si elle vient d'un autre dossier "
-                                                "ou si elle est abîmée."))};
+                   QStringLiteral("remplacée est gardée comme nouvelle sauvegarde. Sur une"),
+                   QStringLiteral("console, attend Entrée (Ctrl+C abandonne) sauf avec --yes")};
+    options = QList<QCommandLineOption>{
+        QCommandLineOption(QStringLiteral("force"),
+                           QStringLiteral("restore : remet la sauvegarde même si elle vient d'un autre dossier "
+                                          "ou si elle est abîmée.")),
+        QCommandLineOption(QStringLiteral("yes"), QStringLiteral("restore : n'attend pas Entrée sur une console.")),
+    };
     maxArguments = 1;
 }
 
@@ -73,6 +77,18 @@ int Restore::execute(OstrelCli &cli, const QStringList &arguments)
     cli.out() << QStringLiteral("Fermez Result'arc avant de continuer : la table Resultat de ") << dir
         << QStringLiteral(" va être remplacée par ") << source << '.' << '\n';
     cli.out().flush();
+    // Someone at a console reads this: wait until Result'arc is closed.
+    // Nothing is held or changed before, so Ctrl+C leaves all as it was.
+    // Fed from a file or a pipe, it goes on at once.
+    QTextStream *console = cli.console();
+    if (console && !cli.parser().isSet(QStringLiteral("yes"))) {
+        cli.out() << QStringLiteral("Appuyez sur Entrée une fois Result'arc fermé (Ctrl+C pour abandonner).") << '\n';
+        cli.out().flush();
+        if (console->readLine().isNull()) {
+            cli.tell(QStringLiteral("Abandon : rien n'a été changé."));
+            return OstrelCli::NothingToDo;
+        }
+    }
 
     const TableRestore::Outcome outcome =
         entry.name.isEmpty() ? TableRestore::fromOldPair(dir) : TableRestore::fromEntry(entry, dir);

@@ -25,6 +25,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct CliRun
@@ -63,8 +71,9 @@ CliRun runCli(const QStringList &arguments, const QString &workingDirectory,
 }
 
 // The commands run here, in the given working folder, as ostrel-cli runs
-// them.
-CliRun runInProcess(const QStringList &arguments, const QString &workingDirectory)
+// them; input, when given, is what someone types, on a console or not.
+CliRun runInProcess(const QStringList &arguments, const QString &workingDirectory, QIODevice *input = nullptr,
+                    bool console = false)
 {
     CliRun run;
     CurrentDirGuard cwd(workingDirectory);
@@ -78,6 +87,9 @@ CliRun runInProcess(const QStringList &arguments, const QString &workingDirector
     err.setCodec("UTF-8");
     {
         OstrelCli cli(out, err);
+        QTextStream in(input);
+        if (input)
+            cli.setInput(&in, console);
         run.exitCode = cli.run(QStringList{QStringLiteral("ostrel-cli")} + arguments);
     }
     out.flush();
@@ -107,6 +119,33 @@ const char demoCompetitions[] = "1\tConcours salle de Montluçon Montluçon 2025
 // What check and update say of the demo's results before anything is written.
 const QString demoLook = QStringLiteral("Écrire 39 scores dans Result'arc ?\n"
                                         "Concours salle de Vichy Vichy 2026-01-17 — départ 1 : 39 cibles\n");
+
+// What someone types; the first read runs a look at what the command has
+// done so far.
+class TypedInput : public QBuffer
+{
+public:
+    TypedInput(const QByteArray &typed, std::function<void()> look)
+        : firstRead(std::move(look))
+    {
+        setData(typed);
+        open(QIODevice::ReadOnly);
+    }
+    bool wasRead() const { return read; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!read)
+            firstRead();
+        read = true;
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    std::function<void()> firstRead;
+    bool read = false;
+};
 
 } // namespace
 
@@ -150,6 +189,9 @@ private slots:
     void locksTellTheTruth();
     void restoreChecksTheEntry_data();
     void restoreChecksTheEntry();
+    void restoreWaitsOnConsole_data();
+    void restoreWaitsOnConsole();
+    void restoreWaitsOnTerminal();
     void refusedLinesAsText_data();
     void refusedLinesAsText();
     void identifiersPast32Bits_data();
@@ -244,7 +286,12 @@ void tst_Cli::badUsage_data()
     QTest::newRow("restore of two entries") << QStringList{"restore", "a", "b"} << 64 << ""
                                             << "Nombre d'arguments incorrect pour restore" << false;
     QTest::newRow("export option elsewhere") << QStringList{"competitions", "--output", "x.csv"} << 64 << ""
-                                             << "ne vont qu'avec export" << false;
+                                             << "--output ne va qu'avec export.\n" << false;
+    QTest::newRow("export options elsewhere")
+        << QStringList{"backups", "--depart", "2", "--competition", "1"} << 64 << ""
+        << "--competition et --depart ne vont qu'avec export.\n" << false;
+    QTest::newRow("yes elsewhere") << QStringList{"update", "r.csv", "--yes"} << 64 << ""
+                                   << "--yes ne va qu'avec restore.\n" << false;
     QTest::newRow("force elsewhere") << QStringList{"update", "r.csv", "--force"} << 64 << ""
                                      << "--force ne va qu'avec restore." << false;
 }
@@ -373,8 +420,8 @@ void tst_Cli::exportRefusals_data()
 
     QTest::newRow("shoot without archers") << QStringList{"--competition", "2", "--depart", "29"} << false << 2
                                            << "Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit.\n";
-    QTest::newRow("no such competition") << QStringList{"--competition", "99", "--depart", "1"} << false << 2
-                                         << "Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit.\n";
+    QTest::newRow("no such competition") << QStringList{"--competition", "99", "--depart", "1"} << false << 3
+                                         << "La compétition 99 n'existe pas dans Result'arc.\n";
     QTest::newRow("output folder missing")
         << QStringList{"--competition", "2", "--depart", "1", "--output", "nulle part/export.csv"} << false << 5
         << "Erreur durant l'ouverture de nulle part/export.csv\n";
@@ -1174,6 +1221,96 @@ void tst_Cli::queryHelperNeverEnds()
     QCOMPARE(told, QString("La liste des compétitions n'a pas pu être lue dans Result'arc.\n"
                            "Result'arc n'a pas répondu en 2 minutes.\n"));
     QTRY_VERIFY(helper.gone());
+}
+
+void tst_Cli::restoreWaitsOnConsole_data()
+{
+    QTest::addColumn<bool>("console");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("restored");
+
+    QTest::newRow("console, Enter") << true << false << QByteArray("\n") << 0 << true;
+    QTest::newRow("console, end of input") << true << false << QByteArray() << 2 << false;
+    QTest::newRow("console, --yes") << true << true << QByteArray() << 0 << true;
+    QTest::newRow("not a console") << false << false << QByteArray() << 0 << true;
+}
+
+// On a console, restore asks for Enter after "Fermez Result'arc…" and has
+// touched nothing when it reads; given up, the table and the history stay
+// as they were. Fed from a file or a pipe, or with --yes, it goes on at once.
+void tst_Cli::restoreWaitsOnConsole()
+{
+    QFETCH(bool, console);
+    QFETCH(bool, yes);
+    QFETCH(QByteArray, typed);
+    QFETCH(int, exitCode);
+    QFETCH(bool, restored);
+
+    QVERIFY(writeFile(demo->file("Resultat-old.FIC"), "old table"));
+    QVERIFY(writeFile(demo->file("Resultat-old.ndx"), "old index"));
+    const QByteArray before = tablePair(*demo);
+    bool untouchedWhenRead = false;
+    TypedInput input(typed, [&] {
+        untouchedWhenRead = tablePair(*demo) == before && BackupHistory::entries().isEmpty()
+            && !QFile::exists(demo->file("ostrel-resultarc.lck"));
+    });
+
+    QStringList arguments{"--resultarc", demo->resultarc, "restore"};
+    if (yes)
+        arguments << "--yes";
+    RUN_CLI(run, arguments, work, &input, console);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(describe(run)));
+    QVERIFY(run.out.startsWith("Fermez Result'arc avant de continuer"));
+    const bool asks = console && !yes;
+    QCOMPARE(run.out.contains("Appuyez sur Entrée une fois Result'arc fermé (Ctrl+C pour abandonner).\n"), asks);
+    QCOMPARE(input.wasRead(), asks);
+    QCOMPARE(untouchedWhenRead, asks);
+    if (restored) {
+        QCOMPARE(tablePair(*demo), QByteArray("old table|old index"));
+        QCOMPARE(BackupHistory::entries().size(), 1);
+        QVERIFY(run.err.isEmpty());
+    } else {
+        QCOMPARE(QString::fromUtf8(run.err), QString("Abandon : rien n'a été changé.\n"));
+        QCOMPARE(tablePair(*demo), before);
+        QVERIFY(BackupHistory::entries().isEmpty());
+    }
+}
+
+// ostrel-cli itself, its input a terminal: it sees a console and waits.
+void tst_Cli::restoreWaitsOnTerminal()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("a pseudo-terminal is a Unix fixture; the console check of Windows runs in restoreWaitsOnConsole");
+#else
+    QVERIFY(writeFile(demo->file("Resultat-old.FIC"), "old table"));
+    QVERIFY(writeFile(demo->file("Resultat-old.ndx"), "old index"));
+    const QByteArray before = tablePair(*demo);
+
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    QVERIFY(grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+    QProcess cli;
+    cli.setWorkingDirectory(work);
+    cli.setStandardInputFile(QString::fromLocal8Bit(ptsname(terminal)));
+    cli.start(QStringLiteral(OSTREL_CLI), {"--resultarc", demo->resultarc, "restore"});
+    QVERIFY(cli.waitForStarted());
+
+    const QByteArray question = QString("Appuyez sur Entrée").toUtf8();
+    QByteArray out;
+    while (!out.contains(question) && cli.waitForReadyRead(30000))
+        out += cli.readAllStandardOutput();
+    QVERIFY2(out.contains(question), out.constData());
+    QCOMPARE(tablePair(*demo), before);
+    QCOMPARE(::write(terminal, "\n", 1), ssize_t(1));
+    const bool finished = cli.waitForFinished(60000);
+    ::close(terminal);
+    QVERIFY(finished);
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    QCOMPARE(tablePair(*demo), QByteArray("old table|old index"));
+    QCOMPARE(BackupHistory::entries().size(), 1);
+#endif
 }
 
 OSTREL_CORE_TEST_MAIN(tst_Cli)

@@ -276,6 +276,11 @@ QString noCompetitionText()
     return QStringLiteral("Aucune compétition n'a été trouvée dans Result'arc");
 }
 
+QString competitionsUnreadText()
+{
+    return QStringLiteral("La liste des compétitions n'a pas pu être lue dans Result'arc.");
+}
+
 QString archersUnreadText()
 {
     return QStringLiteral("La liste des archers n'a pas pu être lue dans Result'arc.");
@@ -284,6 +289,11 @@ QString archersUnreadText()
 QString noArcherText()
 {
     return QStringLiteral("Aucun archer n'est engagé sur ce départ : aucun fichier n'a été écrit.");
+}
+
+QString unknownCompetitionText(qint64 competition)
+{
+    return QStringLiteral("La compétition %1 n'existe pas dans Result'arc.").arg(competition);
 }
 
 QString unknownTargetsText()

@@ -65,8 +65,12 @@ QString wddCopyFailedText(const QString &wddPath);
 
 // The entry export.
 QString noCompetitionText();
+QString competitionsUnreadText();
 QString archersUnreadText();
 QString noArcherText();
+
+// A competition the competitions query does not list.
+QString unknownCompetitionText(qint64 competition);
 
 // The score update.
 QString unknownTargetsText();
