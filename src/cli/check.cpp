@@ -20,18 +20,11 @@ Check::Check()
 // the working folder, nothing else is touched.
 int Check::execute(OstrelCli &cli, const QStringList &arguments)
 {
-    QStringList lines;
-    if (!readResults(cli, arguments.first(), &lines))
-        return OstrelCli::BadInput;
-    const QString dir = cli.checkDirectory();
-    if (dir.isEmpty())
-        return OstrelCli::BadInput;
-
     ScoreUpdateJob job;
-    const ScoreUpdateJob::Plan plan =
-        runJob(job, &ScoreUpdateJob::prepared, [&] { job.prepare(dir, lines); });
+    QString dir;
+    ScoreUpdateJob::Plan plan;
+    const int status = prepareUpdate(cli, arguments.first(), job, &dir, &plan);
     job.cancel();
-    const int status = planStatus(cli, plan);
     if (status >= 0)
         return status;
 

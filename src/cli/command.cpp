@@ -65,6 +65,21 @@ bool Command::readResults(OstrelCli &cli, const QString &fileName, QStringList *
     return true;
 }
 
+int Command::prepareUpdate(OstrelCli &cli, const QString &resultsFile, ScoreUpdateJob &job, QString *dir,
+                           ScoreUpdateJob::Plan *plan)
+{
+    QStringList lines;
+    if (!readResults(cli, resultsFile, &lines))
+        return OstrelCli::BadInput;
+    *dir = cli.checkDirectory();
+    if (dir->isEmpty())
+        return OstrelCli::BadInput;
+
+    const QString folder = *dir;
+    *plan = runJob(job, &ScoreUpdateJob::prepared, [&] { job.prepare(folder, lines); });
+    return planStatus(cli, *plan);
+}
+
 void Command::reportRefused(OstrelCli &cli, const QVector<ScoreUpdateJob::Line> &lines)
 {
     for (const QString &report : refusedLinesReport(lines))

@@ -65,13 +65,20 @@ protected:
     // failed).
     static int queryStatus(OstrelCli &cli, const EntryExportJob::Outcome &outcome, const QString &failedText);
 
-    // Reads a results file; false once a failure has been told.
-    static bool readResults(OstrelCli &cli, const QString &fileName, QStringList *lines);
+    // The first steps of check and update: reads the results file, checks
+    // the folder and runs the job's first phase. Gives the status once the
+    // stop has been told, or -1 with the folder and the plan when it goes on.
+    static int prepareUpdate(OstrelCli &cli, const QString &resultsFile, ScoreUpdateJob &job, QString *dir,
+                             ScoreUpdateJob::Plan *plan);
     // One line on standard output per refused line.
     static void reportRefused(OstrelCli &cli, const QVector<ScoreUpdateJob::Line> &lines);
     // Why a folder's lock was refused, told; gives the status.
     static int lockRefused(OstrelCli &cli, const QString &folder, WorkLock::Result result,
                            const WorkLock::Refusal &refusal);
+
+private:
+    // Reads a results file; false once a failure has been told.
+    static bool readResults(OstrelCli &cli, const QString &fileName, QStringList *lines);
     // The stop of the update's first phase, told. Gives the status, or
     // -1 when the plan goes on.
     static int planStatus(OstrelCli &cli, const ScoreUpdateJob::Plan &plan);

@@ -16,17 +16,10 @@ Update::Update()
 
 int Update::execute(OstrelCli &cli, const QStringList &arguments)
 {
-    QStringList lines;
-    if (!readResults(cli, arguments.first(), &lines))
-        return OstrelCli::BadInput;
-    const QString dir = cli.checkDirectory();
-    if (dir.isEmpty())
-        return OstrelCli::BadInput;
-
     ScoreUpdateJob job;
-    const ScoreUpdateJob::Plan plan =
-        runJob(job, &ScoreUpdateJob::prepared, [&] { job.prepare(dir, lines); });
-    const int status = planStatus(cli, plan);
+    QString dir;
+    ScoreUpdateJob::Plan plan;
+    const int status = prepareUpdate(cli, arguments.first(), job, &dir, &plan);
     if (status >= 0)
         return status;
     // With nothing to write, the update stops before its backup, which
