@@ -5,22 +5,33 @@
 
 #include <QDir>
 
+namespace {
+
+// "1 <one>" or "N <many>".
+QString counted(int count, const QString &one, const QString &many)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}
+
+// "1 ligne laissée de côté", "N lignes laissées de côté".
+QString leftOutCount(int lines)
+{
+    return counted(lines, QStringLiteral("ligne laissée de côté"), QStringLiteral("lignes laissées de côté"));
+}
+
+} // namespace
+
 QString scoreCountText(int written, int leftOut)
 {
-    QString text = written == 1 ? QStringLiteral("1 score écrit")
-                                : QString::number(written) + QStringLiteral(" scores écrits");
-    if (leftOut > 0) {
-        text += leftOut == 1 ? QStringLiteral(", 1 ligne laissée de côté")
-                             : QStringLiteral(", ") + QString::number(leftOut)
-                + QStringLiteral(" lignes laissées de côté");
-    }
+    QString text = counted(written, QStringLiteral("score écrit"), QStringLiteral("scores écrits"));
+    if (leftOut > 0)
+        text += QStringLiteral(", ") + leftOutCount(leftOut);
     return text + QLatin1Char('.');
 }
 
 QString archerCountText(int archers)
 {
-    return archers == 1 ? QStringLiteral("1 archer enregistré.")
-                        : QString::number(archers) + QStringLiteral(" archers enregistrés.");
+    return counted(archers, QStringLiteral("archer enregistré."), QStringLiteral("archers enregistrés."));
 }
 
 QString helperEndText(const HelperEnd &end)
@@ -92,16 +103,6 @@ QString folderBusyText(const QString &folder)
         + QStringLiteral(". Attendez qu'elle ait fini, puis recommencez.");
 }
 
-namespace {
-
-// "1 <one>" or "N <many>".
-QString counted(int count, const QString &one, const QString &many)
-{
-    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
-}
-
-} // namespace
-
 QString writeScoresQuestion(int scores)
 {
     return QStringLiteral("Écrire ") + counted(scores, QStringLiteral("score"), QStringLiteral("scores"))
@@ -116,7 +117,7 @@ QString competitionShootText(const QString &label, int shoot, int targets)
 
 QString linesLeftOutText(int lines)
 {
-    return counted(lines, QStringLiteral("ligne laissée de côté."), QStringLiteral("lignes laissées de côté."));
+    return leftOutCount(lines) + QLatin1Char('.');
 }
 
 QString linesToCheckText(int lines)
@@ -166,11 +167,10 @@ QString joinedRemarks(const QStringList &remarks)
 
 QString readBackCountText(int written, int leftOut)
 {
-    QString text = written == 1 ? QStringLiteral("1 score écrit et relu dans Result'arc")
-                                : QString::number(written) + QStringLiteral(" scores écrits et relus dans Result'arc");
+    QString text = counted(written, QStringLiteral("score écrit et relu dans Result'arc"),
+                           QStringLiteral("scores écrits et relus dans Result'arc"));
     if (leftOut > 0)
-        text += QStringLiteral(", ") + counted(leftOut, QStringLiteral("ligne laissée de côté"),
-                                               QStringLiteral("lignes laissées de côté"));
+        text += QStringLiteral(", ") + leftOutCount(leftOut);
     return text + QLatin1Char('.');
 }
 
