@@ -181,6 +181,16 @@ QByteArray textModeBytes(const QByteArray &lines)
 #endif
 }
 
+QByteArray utf16le(const QString &text, bool withMark)
+{
+    QByteArray bytes = withMark ? QByteArray("\xff\xfe", 2) : QByteArray();
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -79,6 +79,10 @@ void putEnvironment(const char *name, const QByteArray &value);
 // ends on Windows, the line feeds unchanged elsewhere.
 QByteArray textModeBytes(const QByteArray &lines);
 
+// The bytes of text in UTF-16 little-endian, with or without the byte-order
+// mark in front.
+QByteArray utf16le(const QString &text, bool withMark);
+
 // Writes a file whole; fails the test on error.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);

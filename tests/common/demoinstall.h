@@ -146,6 +146,13 @@ inline QMap<QString, QByteArray> folderSnapshot(const QString &dir)
     return files;
 }
 
+// A line of a results file for the target id: its tens, nines and four
+// series.
+inline QString scoreLine(int id, const char *values = ";30;5;90;88;91;87")
+{
+    return QString::number(id) + QLatin1String(values);
+}
+
 // The lines of a results file as the wizard keeps them.
 inline QStringList resultLines(const QByteArray &content)
 {

@@ -8,6 +8,7 @@
 #include "ostrel.h"
 
 #include "demoinstall.h"
+#include "dialogsteps.h"
 #include "filesizecap.h"
 #include "gatedhelper.h"
 #include "modalanswerer.h"
@@ -48,18 +49,6 @@ const QString vichy = QStringLiteral("Concours salle de Vichy");
 const QString killedText = QString::fromUtf8("Le programme s'est arrêté brutalement.");
 // A helper ended at the time limit is told apart from one that crashed.
 const QString timedOutText = QString::fromUtf8("Result'arc n'a pas répondu en 2 minutes.");
-
-template <typename T>
-T *child(const Ostrel &dialog, const char *name)
-{
-    T *found = dialog.findChild<T *>(name);
-    if (!found)
-        qFatal("No widget %s", name);
-    return found;
-}
-
-QPushButton *suite(const Ostrel &dialog) { return child<QPushButton>(dialog, "okButton"); }
-int page(const Ostrel &dialog) { return child<QStackedWidget>(dialog, "stackedWidget")->currentIndex(); }
 
 // What a message box showed, and how its two texts were to be read.
 struct BoxSeen
@@ -149,25 +138,6 @@ QString busySummary(const QString &folder)
     return summary(QMessageBox::Critical, QString::fromUtf8("Ostrel est déjà au travail"),
                    QString::fromUtf8("Une autre fenêtre ou commande d'Ostrel utilise le dossier ") + folder
                        + QString::fromUtf8(". Attendez qu'elle ait fini, puis recommencez."));
-}
-
-// From page 1 to page 2 with the demo's Vichy competition and the shoot selected.
-bool reachShootPage(Ostrel &dialog, const QString &resultarc, int shoot)
-{
-    if (page(dialog) != 1)
-        return false;
-    child<QLineEdit>(dialog, "lineEditFFTA")->setText(resultarc);
-    suite(dialog)->click();
-    if (!QTest::qWaitFor([&dialog] { return page(dialog) == 2 && suite(dialog)->isEnabled(); },
-                         helperTimeout))
-        return false;
-    auto *list = child<QListWidget>(dialog, "competitionListWidget");
-    const QList<QListWidgetItem *> found = list->findItems(vichy, Qt::MatchStartsWith);
-    if (found.size() != 1)
-        return false;
-    list->setCurrentItem(found.first());
-    child<QSpinBox>(dialog, "shootIdSpinner")->setValue(shoot);
-    return true;
 }
 
 // The table files and everything else in the Result'arc folder, backups

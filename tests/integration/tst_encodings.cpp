@@ -41,16 +41,6 @@ const QByteArray statements13 =
     "INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, Result_serie[1], Result_serie[2], "
     "Result_serie[3], Result_serie[4]) VALUES (13, 570, 8, 12, 140, 139, 141, 150)\n";
 
-QByteArray utf16le(const QString &text, bool withMark)
-{
-    QByteArray bytes = withMark ? QByteArray("\xff\xfe", 2) : QByteArray();
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xff));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
 QByteArray utf16be(const QString &text)
 {
     QByteArray bytes("\xfe\xff", 2);

@@ -1,6 +1,7 @@
 #include "ostrel.h"
 
 #include "childboxes.h"
+#include "dialogsteps.h"
 #include "modalanswerer.h"
 #include "testsupport.h"
 
@@ -21,16 +22,6 @@
 #include <QTextStream>
 
 namespace {
-
-int page(const Ostrel &dialog)
-{
-    return dialog.findChild<QStackedWidget *>("stackedWidget")->currentIndex();
-}
-
-QPushButton *suite(const Ostrel &dialog)
-{
-    return dialog.findChild<QPushButton *>("okButton");
-}
 
 // Runs the whole export on the dialog up to the archer query: the
 // directory, the competitions, the label that shows `competition`, the shoot.

@@ -7,6 +7,7 @@
 #include "ostrel.h"
 
 #include "demoinstall.h"
+#include "dialogsteps.h"
 #include "filesizecap.h"
 #include "gatedhelper.h"
 #include "modalanswerer.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-const QString vichy = QStringLiteral("Concours salle de Vichy");
 const QString successBox =
     QString::fromUtf8("Mise à jour des scores|Les scores ont été mis à jour dans Result'arc.");
 const QString updateFailedBox = QString::fromUtf8(
@@ -49,37 +49,6 @@ const QString workFolderBox = QString::fromUtf8(
     "Dossier de travail|Ostrel ne peut pas écrire dans le dossier de travail @. Lancez Ostrel depuis "
     "un dossier où vous pouvez écrire (vos Documents, par exemple).");
 const int helperTimeout = 60000;
-
-template <typename T>
-T *child(const Ostrel &dialog, const char *name)
-{
-    T *found = dialog.findChild<T *>(name);
-    if (!found)
-        qFatal("No widget %s", name);
-    return found;
-}
-
-QPushButton *suite(const Ostrel &dialog) { return child<QPushButton>(dialog, "okButton"); }
-int page(const Ostrel &dialog) { return child<QStackedWidget>(dialog, "stackedWidget")->currentIndex(); }
-
-// From page 1 to page 2 with the demo's Vichy competition and shoot 1 selected.
-bool reachShootPage(Ostrel &dialog, const QString &resultarc)
-{
-    if (page(dialog) != 1)
-        return false;
-    child<QLineEdit>(dialog, "lineEditFFTA")->setText(resultarc);
-    suite(dialog)->click();
-    if (!QTest::qWaitFor([&dialog] { return page(dialog) == 2 && suite(dialog)->isEnabled(); },
-                         helperTimeout))
-        return false;
-    auto *list = child<QListWidget>(dialog, "competitionListWidget");
-    const QList<QListWidgetItem *> found = list->findItems(vichy, Qt::MatchStartsWith);
-    if (found.size() != 1)
-        return false;
-    list->setCurrentItem(found.first());
-    child<QSpinBox>(dialog, "shootIdSpinner")->setValue(1);
-    return true;
-}
 
 // The table files and everything else in the Result'arc folder, backups
 // left aside (they are meant to change), and the lock an update holds there
@@ -171,7 +140,7 @@ OSTREL_CHILD_SCENARIO(exportClosedWhileHelperRuns)
     dialog.show();
     child<QRadioButton>(dialog, "radioButton0")->click();
     suite(dialog)->click();
-    if (!reachShootPage(dialog, qEnvironmentVariable("OSTREL_TEST_RESULTARC")))
+    if (!reachShootPage(dialog, qEnvironmentVariable("OSTREL_TEST_RESULTARC"), 1))
         return 90;
     suite(dialog)->click();
     return closeWhileHelperRuns(dialog);
@@ -293,7 +262,7 @@ void tst_FaultMatrix::exportFaults()
     answerer.answerFileDialog(exportFile);
     child<QRadioButton>(dialog, "radioButton0")->click();
     suite(dialog)->click();
-    QVERIFY(reachShootPage(dialog, demo.resultarc));
+    QVERIFY(reachShootPage(dialog, demo.resultarc, 1));
     QVERIFY(answerer.boxes.isEmpty());
     QVERIFY2(QFile::exists(demo.work + "/output.csv"), "the competition query left its answer");
 
@@ -409,7 +378,7 @@ void tst_FaultMatrix::exportHelperHangs()
     Ostrel dialog(1, {});
     dialog.show();
     ModalAnswerer answerer;
-    QVERIFY(reachShootPage(dialog, demo.resultarc));
+    QVERIFY(reachShootPage(dialog, demo.resultarc, 1));
     suite(dialog)->click();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.started), helperTimeout);
     child<QPushButton>(dialog, "abortButton")->click();

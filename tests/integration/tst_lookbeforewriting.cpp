@@ -6,8 +6,10 @@
 #include "ostrel.h"
 
 #include "backuphistory.h"
+#include "boxdescription.h"
 #include "childboxes.h"
 #include "demoinstall.h"
+#include "dialogsteps.h"
 #include "modalanswerer.h"
 #include "testsupport.h"
 
@@ -28,36 +30,6 @@ const QString montlucon1 = QString::fromUtf8("Concours salle de Montluçon Montl
 const QString successTitle = QString::fromUtf8("Mise à jour des scores");
 const QString successText = QString::fromUtf8("Les scores ont été mis à jour dans Result'arc.");
 
-template <typename T>
-T *child(const QWidget &dialog, const char *name)
-{
-    T *found = dialog.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("No widget %s", name);
-    return found;
-}
-
-int page(const QWidget &dialog)
-{
-    return child<QStackedWidget>(dialog, "stackedWidget")->currentIndex();
-}
-
-QString describe(const ModalAnswerer::Box &box)
-{
-    const QString icon = box.icon == QMessageBox::Critical      ? "critical"
-                         : box.icon == QMessageBox::Information ? "information"
-                                                                : QString::number(int(box.icon));
-    return QStringList{icon, box.title, box.text, box.informativeText}.join('|');
-}
-
-QStringList describe(const QList<ModalAnswerer::Box> &boxes)
-{
-    QStringList all;
-    for (const ModalAnswerer::Box &box : boxes)
-        all.append(describe(box));
-    return all;
-}
-
 // One column of the look's table, in the order it shows.
 QStringList column(const QWidget &dialog, int index)
 {
@@ -74,11 +46,6 @@ enum { LineColumn = 0, ArcherColumn = 2, RemarkColumn = 12 };
 // in front.
 const QStringList rankedLines{QStringLiteral("1;65;12;16;128;131;120;127"), QStringLiteral("2;66;6;12;106;121;118;117"),
                               QStringLiteral("3;67;14;22;131;125;132;130")};
-
-QString scoreLine(int id, const char *values = ";30;5;90;88;91;87")
-{
-    return QString::number(id) + QLatin1String(values);
-}
 
 } // namespace
 

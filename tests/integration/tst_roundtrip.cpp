@@ -5,6 +5,7 @@
 #include "ostrel.h"
 
 #include "demoinstall.h"
+#include "dialogsteps.h"
 #include "modalanswerer.h"
 #include "testsupport.h"
 
@@ -25,20 +26,6 @@ namespace {
 
 const QString successBox =
     QString::fromUtf8("Mise à jour des scores|Les scores ont été mis à jour dans Result'arc.");
-
-template <typename T>
-T *child(const Ostrel &dialog, const char *name)
-{
-    T *found = dialog.findChild<T *>(name);
-    if (!found)
-        qFatal("No widget %s", name);
-    return found;
-}
-
-int page(const Ostrel &dialog)
-{
-    return child<QStackedWidget>(dialog, "stackedWidget")->currentIndex();
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ostrel.h"
 
 #include "demoinstall.h"
+#include "dialogsteps.h"
 #include "modalanswerer.h"
 #include "permissionsguard.h"
 #include "testsupport.h"
@@ -24,24 +25,6 @@ const QString successBox =
     QString::fromUtf8("Mise à jour des scores|Les scores ont été mis à jour dans Result'arc.");
 const QString failureBox = QString::fromUtf8(
     "Erreur mise à jour|Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.");
-
-QWidget *widget(const Ostrel &dialog, const char *name)
-{
-    QWidget *found = dialog.findChild<QWidget *>(name);
-    if (!found)
-        qFatal("No widget %s", name);
-    return found;
-}
-
-QPushButton *button(const Ostrel &dialog, const char *name)
-{
-    return qobject_cast<QPushButton *>(widget(dialog, name));
-}
-
-void setResultarcDir(const Ostrel &dialog, const QString &dir)
-{
-    qobject_cast<QLineEdit *>(widget(dialog, "lineEditFFTA"))->setText(dir);
-}
 
 // Puts the backups of the last run back in place of the table files.
 bool restoreBackups(const DemoInstall &demo)

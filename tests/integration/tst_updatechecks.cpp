@@ -5,8 +5,10 @@
 #include "ostrel.h"
 
 #include "backuphistory.h"
+#include "boxdescription.h"
 #include "childboxes.h"
 #include "demoinstall.h"
+#include "dialogsteps.h"
 #include "modalanswerer.h"
 #include "testsupport.h"
 
@@ -32,51 +34,6 @@ const QByteArray earlierIndex("an earlier backup of Resultat.ndx\n");
 
 enum TargetQuery { StandInQuery, QueryEndsAbove0, QueryMissing };
 
-QWidget *widget(const Ostrel &dialog, const char *name)
-{
-    QWidget *found = dialog.findChild<QWidget *>(name);
-    if (!found)
-        qFatal("No widget %s", name);
-    return found;
-}
-
-QPushButton *suite(const Ostrel &dialog)
-{
-    return qobject_cast<QPushButton *>(widget(dialog, "okButton"));
-}
-
-int page(const Ostrel &dialog)
-{
-    return qobject_cast<QStackedWidget *>(widget(dialog, "stackedWidget"))->currentIndex();
-}
-
-// "icon|title|text|informative text", to compare whole lists at once.
-QString describe(const ModalAnswerer::Box &box)
-{
-    const QString icon = box.icon == QMessageBox::Critical      ? "critical"
-                         : box.icon == QMessageBox::Information ? "information"
-                                                                : QString::number(int(box.icon));
-    return QStringList{icon, box.title, box.text, box.informativeText}.join('|');
-}
-
-QStringList describe(const QList<ModalAnswerer::Box> &boxes)
-{
-    QStringList all;
-    for (const ModalAnswerer::Box &box : boxes)
-        all.append(describe(box));
-    return all;
-}
-
-QByteArray utf16le(const QString &text)
-{
-    QByteArray bytes("\xff\xfe", 2);
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xff));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
 // What a host that read the file hands over: its lines, decoded by the
 // byte-order mark, stripped, empty ones left out.
 QStringList hostLines(const QByteArray &content)
@@ -94,11 +51,6 @@ QStringList hostLines(const QByteArray &content)
             lines.append(line.trimmed());
     }
     return lines;
-}
-
-QString scoreLine(int id)
-{
-    return QString::number(id) + ";30;5;90;88;91;87";
 }
 
 QString box(const char *icon, const QString &title, const QString &text, const QString &informative = {})
@@ -134,7 +86,7 @@ bool runEmbedded(const DemoInstall &demo, const QStringList &lines, ModalAnswere
 {
     Ostrel dialog(2, lines);
     dialog.show();
-    qobject_cast<QLineEdit *>(widget(dialog, "lineEditFFTA"))->setText(demo.resultarc);
+    setResultarcDir(dialog, demo.resultarc);
     suite(dialog)->click();
     return QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 60000) && answerer->boxes.size() > 0;
 }
@@ -250,7 +202,7 @@ void tst_UpdateChecks::resultsFile_data()
     QStringList tabbed{QString(header).replace(';', '\t')};
     for (const QString &line : demo)
         tabbed.append(QString(line).replace(';', '\t'));
-    const QByteArray unicodeText = utf16le(tabbed.join("\r\n") + "\r\n");
+    const QByteArray unicodeText = utf16le(tabbed.join("\r\n") + "\r\n", true);
     // The header is ignored without a word; the bad lines are told in the
     // look before writing, not in boxes after it.
     const QStringList tabbedBoxes{

@@ -1,5 +1,6 @@
 #include "ostrel.h"
 
+#include "dialogsteps.h"
 #include "modalanswerer.h"
 #include "testsupport.h"
 
@@ -14,11 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-int currentPage(const Ostrel &dialog)
-{
-    return dialog.findChild<QStackedWidget *>("stackedWidget")->currentIndex();
-}
 
 void click(const Ostrel &dialog, const char *button)
 {
@@ -89,7 +85,7 @@ void tst_Controller::standaloneStart()
 {
     Ostrel dialog(0, {});
     dialog.show();
-    QCOMPARE(currentPage(dialog), 0);
+    QCOMPARE(page(dialog), 0);
     QVERIFY(dialog.findChild<QRadioButton *>("radioButton0")->isChecked());
     QVERIFY(dialog.archerList().isEmpty());
 }
@@ -117,7 +113,7 @@ void tst_Controller::jobChoice()
     ModalAnswerer answerer;
     dialog.findChild<QRadioButton *>(choice)->setChecked(true);
     click(dialog, "okButton");
-    QCOMPARE(currentPage(dialog), 1);
+    QCOMPARE(page(dialog), 1);
     QVERIFY(answerer.boxes.isEmpty());
     QVERIFY(answerer.fileDialogs.isEmpty());
 
@@ -134,7 +130,7 @@ void tst_Controller::jobChoice()
                  QString::fromUtf8("Liste des résultats de ZELKOR"));
         QVERIFY(answerer.boxes.isEmpty()); // a cancelled dialog says nothing
     }
-    QCOMPARE(currentPage(dialog), 1);
+    QCOMPARE(page(dialog), 1);
 }
 
 void tst_Controller::embeddedStart_data()
@@ -149,7 +145,7 @@ void tst_Controller::embeddedStart()
     QFETCH(int, mode);
     Ostrel dialog(mode, {QStringLiteral("12;30;5;90;88;91;87")});
     dialog.show();
-    QCOMPARE(currentPage(dialog), 1);
+    QCOMPARE(page(dialog), 1);
 }
 
 void tst_Controller::embeddedAbortCloses()
@@ -233,7 +229,7 @@ const QStringList competitions{"12;Championnat;Paris;2024-03-01", "7;Coupe;Lyon;
 void reachPage(Ostrel &dialog, int target, const QString &folder)
 {
     dialog.findChild<QLineEdit *>("lineEditFFTA")->setText(folder);
-    if (target >= 1 && currentPage(dialog) == 0)
+    if (target >= 1 && page(dialog) == 0)
         click(dialog, "okButton");
     if (target >= 2)
         dialog.processSQLCompetitionResult(competitions);
@@ -270,7 +266,7 @@ void tst_Controller::enterPressesSuite()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     reachPage(dialog, page, empty.path());
-    QCOMPARE(currentPage(dialog), page);
+    QCOMPARE(::page(dialog), page);
 
     ModalAnswerer answerer;
     QWidget *widget = dialog.findChild<QWidget *>(focus);
@@ -278,7 +274,7 @@ void tst_Controller::enterPressesSuite()
     QTRY_COMPARE(QApplication::focusWidget(), widget);
     QTest::keyClick(widget, Qt::Key_Return);
     QTRY_COMPARE(answerer.boxSummaries(), boxes);
-    QCOMPARE(currentPage(dialog), pageAfter);
+    QCOMPARE(::page(dialog), pageAfter);
     QVERIFY(answerer.fileDialogs.isEmpty());
 }
 
@@ -313,7 +309,7 @@ void tst_Controller::backOnePage()
     dialog.findChild<QRadioButton *>("radioButton1")->setChecked(true);
     reachPage(dialog, page, work.path());
     dialog.findChild<QSpinBox *>("shootIdSpinner")->setValue(3);
-    QCOMPARE(currentPage(dialog), page);
+    QCOMPARE(::page(dialog), page);
     const QStringList settings = QSettings().allKeys();
 
     auto *back = dialog.findChild<QPushButton *>("backButton");
@@ -321,7 +317,7 @@ void tst_Controller::backOnePage()
     QCOMPARE(back->isVisible(), shown);
     ModalAnswerer answerer;
     back->click();
-    QCOMPARE(currentPage(dialog), pageAfter);
+    QCOMPARE(::page(dialog), pageAfter);
     QCOMPARE(back->isVisible(), pageAfter > (mode == 0 ? 0 : 1));
 
     QVERIFY(dialog.findChild<QRadioButton *>("radioButton1")->isChecked());
@@ -336,7 +332,7 @@ void tst_Controller::backOnePage()
     // Back on page 2 by the same road, the list holds the answer once.
     if (page == 2) {
         dialog.processSQLCompetitionResult(competitions);
-        QCOMPARE(currentPage(dialog), 2);
+        QCOMPARE(::page(dialog), 2);
         QCOMPARE(dialog.findChild<QListWidget *>("competitionListWidget")->count(), 2);
     }
 }

@@ -1,6 +1,8 @@
 #include "ostrel.h"
 
+#include "dialogsteps.h"
 #include "expectedsql.h"
+#include "filesizecap.h"
 #include "modalanswerer.h"
 #include "permissionsguard.h"
 #include "testsupport.h"
@@ -18,14 +20,10 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -94,16 +92,6 @@ struct Fixture
     QString canonicalInstall() const { return QFileInfo(install).canonicalFilePath(); }
 };
 
-int page(const Ostrel &dialog)
-{
-    return dialog.findChild<QStackedWidget *>("stackedWidget")->currentIndex();
-}
-
-QPushButton *suite(const Ostrel &dialog)
-{
-    return dialog.findChild<QPushButton *>("okButton");
-}
-
 QListWidget *competitionList(const Ostrel &dialog)
 {
     return dialog.findChild<QListWidget *>("competitionListWidget");
@@ -161,37 +149,6 @@ protected:
 
 private:
     std::function<void()> onShow;
-};
-
-// Caps the size of the files this process writes, so that a write runs out
-// of room half-way; the cap goes when the object does.
-class FileSizeCap
-{
-public:
-#ifdef Q_OS_UNIX
-    ~FileSizeCap()
-    {
-        if (!active)
-            return;
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    void apply(rlim_t bytes)
-    {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN); // fail the write, keep the process
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit capped = saved;
-        capped.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &capped) == 0;
-    }
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = SIG_DFL;
-    bool active = false;
-#else
-    void apply(unsigned long) {}
-#endif
 };
 
 // A successful standalone export ends the process; running into that end in

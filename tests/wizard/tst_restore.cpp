@@ -5,6 +5,7 @@
 
 #include "backuphistory.h"
 #include "childboxes.h"
+#include "dialogsteps.h"
 #include "entrymanifest.h"
 #include "modalanswerer.h"
 #include "testsupport.h"
@@ -26,11 +27,6 @@ namespace {
 
 const QByteArray tableNow = "table now";
 const QByteArray indexNow = "index now";
-
-int currentPage(const Ostrel &dialog)
-{
-    return dialog.findChild<QStackedWidget *>("stackedWidget")->currentIndex();
-}
 
 QStringList listed(const Ostrel &dialog)
 {
@@ -85,7 +81,7 @@ bool reachRestorePage(Ostrel &dialog, const QString &resultarc)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, resultarc);
     QTest::keyClick(field, Qt::Key_Return);
-    return currentPage(dialog) == 4;
+    return page(dialog) == 4;
 }
 
 } // namespace
@@ -194,7 +190,7 @@ void tst_Restore::offered()
         QTRY_COMPARE(answerer.boxSummaries(),
                      QStringList{QString::fromUtf8("Rien à remettre|Aucune copie de la table Resultat n'est gardée "
                                                    "pour ce dossier de Result'arc.")});
-        QCOMPARE(currentPage(dialog), 1);
+        QCOMPARE(page(dialog), 1);
         return;
     }
     QVERIFY(reached);
@@ -291,11 +287,11 @@ void tst_Restore::noChangesNothing()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes.first().icon, QMessageBox::Question);
-    QCOMPARE(currentPage(dialog), 4);
+    QCOMPARE(page(dialog), 4);
     QCOMPARE(snapshot(resultarc), before);
 
     dialog.findChild<QPushButton *>("backButton")->click();
-    QCOMPARE(currentPage(dialog), 1);
+    QCOMPARE(page(dialog), 1);
     QCOMPARE(dialog.findChild<QPushButton *>("okButton")->text(), QStringLiteral("      Suite >      "));
     QCOMPARE(snapshot(resultarc), before);
 }

@@ -1,5 +1,6 @@
 #include "ostrel.h"
 
+#include "dialogsteps.h"
 #include "filesizecap.h"
 #include "modalanswerer.h"
 #include "permissionsguard.h"
@@ -109,29 +110,6 @@ struct Fixture
     }
 };
 
-QWidget *widget(const Ostrel &dialog, const char *name)
-{
-    QWidget *found = dialog.findChild<QWidget *>(name);
-    if (!found)
-        qFatal("No widget %s", name);
-    return found;
-}
-
-QPushButton *button(const Ostrel &dialog, const char *name)
-{
-    return qobject_cast<QPushButton *>(widget(dialog, name));
-}
-
-int currentPage(const Ostrel &dialog)
-{
-    return qobject_cast<QStackedWidget *>(widget(dialog, "stackedWidget"))->currentIndex();
-}
-
-void setResultarcDir(const Ostrel &dialog, const QString &dir)
-{
-    qobject_cast<QLineEdit *>(widget(dialog, "lineEditFFTA"))->setText(dir);
-}
-
 // Standalone dialog on page 1 of the score update.
 void toScorePage(const Ostrel &dialog, const QString &dir)
 {
@@ -160,11 +138,11 @@ void verifyIcons(const ModalAnswerer &answerer)
 // which targets it knows before anything is written.
 #define VERIFY_STOPPED_ON_PAGE_1(dialog, fixture) \
     do { \
-        QTRY_COMPARE(currentPage(dialog), 1); \
+        QTRY_COMPARE(page(dialog), 1); \
         QTRY_VERIFY(button((dialog), "okButton")->isEnabled()); \
         QTRY_VERIFY(!busyCursorShown()); \
         QVERIFY((dialog).isVisible()); \
-        QCOMPARE(currentPage(dialog), 1); \
+        QCOMPARE(page(dialog), 1); \
         QVERIFY2(!readFile((fixture).record).contains("zelkor.sql"), "the script helper was started"); \
     } while (false)
 
