@@ -8,6 +8,7 @@
 #include "fakeaccess.h"
 #include "permissionsguard.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -50,6 +51,7 @@ private slots:
     void backUpTable_data();
     void backUpTable();
     void writeScript();
+    void scriptDiagnostics();
     void scriptCannotBeCreated();
     void plans_data();
     void plans();
@@ -221,6 +223,54 @@ void tst_ScoreUpdateJob::writeScript()
                  + "12, 356, 30, 5, 90, 88, 91, 87)" + eol
                  + "DELETE FROM Resultat WHERE Resultat.IDCibles = 13" + eol + insert
                  + "13, 18, 1, 2, 3, 4, 5, 6)" + eol);
+}
+
+namespace {
+
+QStringList jobDiagnostics;
+
+void keepJobDiagnostic(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && qstrcmp(context.category, "ostrel.jobs") == 0)
+        jobDiagnostics.append(message);
+}
+
+// A text as the debug stream writes it.
+QString streamed(const QString &text)
+{
+    QString line;
+    QDebug(&line) << text;
+    return line.endsWith(' ') ? line.chopped(1) : line;
+}
+
+} // namespace
+
+// The developer's lines of a script: each result line as read, then its
+// statements or why it was refused, quoted as the debug stream quotes them,
+// escapes included.
+void tst_ScoreUpdateJob::scriptDiagnostics()
+{
+    QTemporaryDir root;
+    const QString path = root.path() + "/zelkor.sql";
+    const QStringList lines{"12;30;5;90;88;91;87", QString::fromUtf8("13;1;2;\"é\"\\\t;4;5;6")};
+    jobDiagnostics.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepJobDiagnostic);
+    const auto script = ScoreUpdateJob::writeScript(path, ScoreUpdateJob::classify(lines));
+    qInstallMessageHandler(previous);
+    QCOMPARE(script.written, 1);
+
+    const QString insert("INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, Result_serie[1], "
+                         "Result_serie[2], Result_serie[3], Result_serie[4]) VALUES (12, 356, 30, 5, 90, 88, 91, 87)");
+    const QStringList expected{
+        "Output to " + streamed(path),
+        streamed(lines.at(0)),
+        streamed("DELETE FROM Resultat WHERE Resultat.IDCibles = 12"),
+        streamed(insert),
+        streamed(lines.at(1)),
+        resultLineDiagnostic(script.refused.value(0).error),
+    };
+    QCOMPARE(jobDiagnostics, expected);
+    QVERIFY(jobDiagnostics.at(4).contains("\\\"")); // the quote escaped
 }
 
 void tst_ScoreUpdateJob::scriptCannotBeCreated()

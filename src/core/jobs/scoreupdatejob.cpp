@@ -19,13 +19,25 @@
 
 namespace {
 
-// Writes the text as a diagnostic line, quoted as qCDebug(lcJobs) << text quotes it.
-// The debug stream checks every character of a quoted string for the escapes
-// it may need, which cost a third of the score update's time; text of plain
-// printable ASCII without quote or backslash, such as every statement, needs
-// none and is written between quotes as it is.
+// One diagnostic line of the jobs' category, handed to the message handler
+// as it is: each result line gives three, and neither a debug stream nor a
+// printf-style format is needed for a line already made.
+void debugLine(const QString &message)
+{
+    if (!lcJobs().isDebugEnabled())
+        return;
+    const QMessageLogContext context(nullptr, 0, nullptr, lcJobs().categoryName());
+    qt_message_output(QtDebugMsg, context, message);
+}
+
+// Writes the text as a diagnostic line, quoted as qCDebug(lcJobs) << text
+// quotes it. The debug stream checks every character of a quoted string for
+// the escapes it may need; text of plain printable ASCII without quote or
+// backslash needs none and is written between quotes as it is.
 void writeDiagnostic(const QString &text)
 {
+    if (!lcJobs().isDebugEnabled())
+        return;
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (u < 0x20 || u > 0x7e || u == '"' || u == '\\') {
@@ -33,7 +45,27 @@ void writeDiagnostic(const QString &text)
             return;
         }
     }
-    qCDebug(lcJobs).noquote().nospace() << '"' << text << '"';
+    debugLine(QLatin1Char('"') + text + QLatin1Char('"'));
+}
+
+// The verdicts the update works from, taken from the look's: each line is
+// read once.
+QVector<ScoreUpdateJob::Line> linesOf(const ScoreReview &review)
+{
+    QVector<ScoreUpdateJob::Line> judged;
+    judged.reserve(review.lines.size());
+    for (const ReviewLine &reviewed : review.lines) {
+        ScoreUpdateJob::Line line;
+        line.number = reviewed.number;
+        line.text = reviewed.text;
+        // A spreadsheet's first line names its columns: it is no score and
+        // no error either.
+        line.header = reviewed.verdict == ReviewLine::Verdict::Header;
+        line.error = line.header ? ResultLineError::Id : reviewed.error;
+        line.record = reviewed.record;
+        judged.append(line);
+    }
+    return judged;
 }
 
 // The file's lines as read, from their verdicts.
@@ -107,20 +139,7 @@ ScoreUpdateJob::ReadFailure ScoreUpdateJob::readResultsFile(const QString &fileN
 
 QVector<ScoreUpdateJob::Line> ScoreUpdateJob::classify(const QStringList &lines)
 {
-    QVector<Line> judged;
-    judged.reserve(lines.size());
-    int number = 0;
-    for (const QString &text : lines) {
-        Line line;
-        line.number = ++number;
-        line.text = text;
-        // A spreadsheet's first line names its columns: it is no score and
-        // no error either.
-        line.header = number == 1 && isHeaderLine(text);
-        line.error = line.header ? ResultLineError::Id : parseResultLine(text, &line.record);
-        judged.append(line);
-    }
-    return judged;
+    return linesOf(reviewScoreLines(lines, nullptr));
 }
 
 void ScoreUpdateJob::markUnknownTargets(QVector<Line> *lines, const TargetMap &known)
@@ -210,8 +229,9 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
         }
         const QString deletion = deleteStatement(line.record);
         const QString insertion = insertStatement(line.record);
-        writeDiagnostic(deletion);
-        writeDiagnostic(insertion);
+        // Statements are made of digits and plain ASCII words: no escape.
+        debugLine(QLatin1Char('"') + deletion + QLatin1Char('"'));
+        debugLine(QLatin1Char('"') + insertion + QLatin1Char('"'));
         out << deletion << '\n' << insertion << '\n';
         ++script.written;
     }
@@ -228,10 +248,10 @@ ScoreUpdateJob::Plan ScoreUpdateJob::plan(const QString &directory, const QStrin
 {
     Plan plan;
     plan.directory = directory;
-    plan.lines = classify(lines);
+    plan.review = reviewScoreLines(lines, nullptr);
+    plan.lines = linesOf(plan.review);
     plan.usable = usableCount(plan.lines);
     plan.refused = refusedCount(plan.lines);
-    plan.review = reviewScoreLines(lines, nullptr);
     plan.stage = plan.usable > 0 ? Stage::Done : Stage::NothingToDo;
     return plan;
 }
