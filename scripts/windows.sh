@@ -166,6 +166,9 @@ step_done
 step "Cross-build into $build"
 if command -v ccache >/dev/null; then
     export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+    # Paths below the clone count from it: a fresh clone elsewhere reuses the
+    # compilations of an earlier one.
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt;$sqlite" \
