@@ -1208,7 +1208,13 @@ void tst_Cli::queryHelperNeverEnds()
     int status = -1;
     {
         CurrentDirGuard cwd(work);
+        // Long enough for the helper to start and say who it is (Wine
+        // starts a program in seconds), far below the real limit.
+#ifdef Q_OS_WIN
+        WDRequest::setTimeLimit(10000);
+#else
         WDRequest::setTimeLimit(300);
+#endif
         OstrelCli cli(out, err);
         status = cli.run({"ostrel-cli", "--resultarc", demo->resultarc, "competitions"});
         WDRequest::setTimeLimit(120000);
@@ -1220,7 +1226,7 @@ void tst_Cli::queryHelperNeverEnds()
     QVERIFY(printed.isEmpty());
     QCOMPARE(told, QString("La liste des compétitions n'a pas pu être lue dans Result'arc.\n"
                            "Result'arc n'a pas répondu en 2 minutes.\n"));
-    QTRY_VERIFY(helper.gone());
+    QTRY_VERIFY_WITH_TIMEOUT(helper.gone(), 30000);
 }
 
 void tst_Cli::restoreWaitsOnConsole_data()

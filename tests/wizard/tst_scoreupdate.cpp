@@ -138,9 +138,11 @@ void verifyIcons(const ModalAnswerer &answerer)
 // which targets it knows before anything is written.
 #define VERIFY_STOPPED_ON_PAGE_1(dialog, fixture) \
     do { \
-        QTRY_COMPARE(page(dialog), 1); \
-        QTRY_VERIFY(button((dialog), "okButton")->isEnabled()); \
-        QTRY_VERIFY(!busyCursorShown()); \
+        /* Page 1 with nothing running: the target query keeps page 1 until */ \
+        /* it answers, and the look then comes before the stop. */ \
+        QTRY_VERIFY_WITH_TIMEOUT(page(dialog) == 1 && button((dialog), "okButton")->isEnabled() \
+                                     && !busyCursorShown(), \
+                                 helperTimeout); \
         QVERIFY((dialog).isVisible()); \
         QCOMPARE(page(dialog), 1); \
         QVERIFY2(!readFile((fixture).record).contains("zelkor.sql"), "the script helper was started"); \
@@ -641,12 +643,13 @@ void tst_ScoreUpdate::backups()
         QTRY_COMPARE(answerer.boxSummaries(), QStringList{successBox});
         QCOMPARE(readFile(f.script()), script12);
     } else {
-        QTRY_COMPARE(answerer.boxSummaries(), QStringList{box});
+        // After the target query: a helper's time.
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxSummaries(), QStringList{box}, helperTimeout);
         VERIFY_STOPPED_ON_PAGE_1(dialog, f);
         QVERIFY(!QFile::exists(f.script()));
         // Suite again: the same failure, as long as its cause is there.
         button(dialog, "okButton")->click();
-        QTRY_COMPARE(answerer.boxSummaries(), (QStringList{box, box}));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxSummaries(), (QStringList{box, box}), helperTimeout);
         VERIFY_STOPPED_ON_PAGE_1(dialog, f);
         QVERIFY(!QFile::exists(f.script()));
     }
