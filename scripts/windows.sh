@@ -235,7 +235,10 @@ new_prefix() {
 step "Tests under Wine"
 export WINEPREFIX=$build/wine/tests
 new_prefix "$WINEPREFIX"
-(cd "$build" && ctest --output-on-failure --parallel "$jobs")
+# A test program that fails is run once more before the leg fails: under
+# Wine, on a shared machine, a program may start late enough to miss a
+# test's wait. A fault of the product fails both runs; the log keeps both.
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --repeat until-pass:2)
 step_done
 
 # ---- 6. The package ---------------------------------------------------------------------

@@ -57,7 +57,8 @@ inline bool queryStandIn(const QString &resultarc, const QString &sql, QStringLi
     if (!helper.waitForFinished(60000) || helper.exitStatus() != QProcess::NormalExit
         || helper.exitCode() != 0) {
         *error = QStringLiteral("SQLSelect.exe failed: ") + QString::number(helper.exitCode())
-            + QLatin1Char(' ') + QString::fromLocal8Bit(helper.readAllStandardError());
+            + QLatin1Char(' ') + QString::fromLocal8Bit(helper.readAllStandardError())
+            + QStringLiteral(" (") + helper.errorString() + QLatin1Char(')');
         return false;
     }
     QByteArray bytes = readFile(output);

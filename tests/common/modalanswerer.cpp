@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 
 ModalAnswerer::ModalAnswerer(QObject *parent)
@@ -105,6 +106,8 @@ void ModalAnswerer::poll()
 // A wizard on its page 3 with Suite ("Écrire") enabled is pressed on.
 void ModalAnswerer::answerLook()
 {
+    if (lookPressPending)
+        return;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
@@ -115,7 +118,20 @@ void ModalAnswerer::answerLook()
         if (auto *heading = window->findChild<QLabel *>(QStringLiteral("reviewHeadingLabel")))
             looks.append(heading->text());
         // Pressed from the event loop: a box that Écrire leads to must find
-        // this answerer's timer free to answer it.
-        QMetaObject::invokeMethod(write, &QAbstractButton::click, Qt::QueuedConnection);
+        // this answerer's timer free to answer it. Pressed once: the timer
+        // may come round again before the press (it does on Windows), and a
+        // second press would start the update anew from page 1.
+        lookPressPending = true;
+        QPointer<QPushButton> button(write);
+        QPointer<QStackedWidget> shown(pages);
+        QMetaObject::invokeMethod(
+            this,
+            [this, button, shown] {
+                lookPressPending = false;
+                if (button && shown && shown->currentIndex() == 3 && button->isEnabled())
+                    button->click();
+            },
+            Qt::QueuedConnection);
+        return;
     }
 }

@@ -68,6 +68,7 @@ private:
     QStringList fileAnswers; // a null QString means cancel
     QList<QMessageBox::StandardButton> boxAnswers;
     bool writesAfterLook = true;
+    bool lookPressPending = false; // Écrire is pressed once per look
 };
 
 #endif // MODALANSWERER_H
