@@ -303,26 +303,40 @@ if [ "$competitions" != "$expected" ]; then
     exit 1
 fi
 
-# ostrel.exe on a virtual display: its first page, in French.
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# ostrel.exe on a virtual display: its first page, in French. Xvfb picks a
+# display no other server holds.
+rm -f "$build/xvfb-display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$build/xvfb-display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$build/xvfb-display" ] && break; sleep 0.1; done
+[ -s "$build/xvfb-display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$build/xvfb-display")
 for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.2; done
-(cd "$desk" && exec env -u WINEPATH wine "$program/ostrel.exe") >/dev/null 2>&1 &
-ostrel_pid=$!
-# A fresh prefix's first window takes its time on a busy machine: up to two
-# minutes, as long as ostrel.exe runs.
-window=
-for _ in $(seq 600); do
-    kill -0 "$ostrel_pid" 2>/dev/null || break
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"  ZELKOR - Ostrel / { print $1; exit }')
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-if [ -z "$window" ]; then
+# show_window: starts ostrel.exe and waits for its window, up to two minutes
+# as long as it runs (a fresh prefix's first window takes its time on a busy
+# machine); sets window.
+show_window() {
+    (cd "$desk" && exec env -u WINEPATH wine "$program/ostrel.exe") >>"$build/ostrel-exe.log" 2>&1 &
+    ostrel_pid=$!
+    window=
+    for _ in $(seq 600); do
+        kill -0 "$ostrel_pid" 2>/dev/null || break
+        window=$(xwininfo -root -tree 2>/dev/null | awk '/"  ZELKOR - Ostrel / { print $1; exit }')
+        [ -n "$window" ] && return
+        sleep 0.2
+    done
     kill -0 "$ostrel_pid" 2>/dev/null && echo "ostrel.exe showed no window named ZELKOR - Ostrel" >&2 \
         || echo "ostrel.exe ended without showing its window" >&2
+}
+rm -f "$build/ostrel-exe.log"
+# The prefix's desktop process started with the command-line checks, with no
+# display: a window asked of it never shows. A new server, started by
+# ostrel.exe with the display set, starts a desktop that has one.
+WINEPREFIX=$WINEPREFIX wineserver -k || true
+WINEPREFIX=$WINEPREFIX wineserver -w
+show_window
+if [ -z "$window" ]; then
+    tail -20 "$build/ostrel-exe.log" >&2
     exit 1
 fi
 sleep 2 # let the first page paint
