@@ -142,14 +142,6 @@ QVector<ScoreUpdateJob::Line> ScoreUpdateJob::classify(const QStringList &lines)
     return linesOf(reviewScoreLines(lines, nullptr));
 }
 
-void ScoreUpdateJob::markUnknownTargets(QVector<Line> *lines, const TargetMap &known)
-{
-    for (Line &line : *lines) {
-        if (line.error == ResultLineError::None && !known.contains(line.record.id))
-            line.error = ResultLineError::UnknownTarget;
-    }
-}
-
 int ScoreUpdateJob::usableCount(const QVector<Line> &lines)
 {
     return int(std::count_if(lines.cbegin(), lines.cend(),
@@ -347,10 +339,12 @@ void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
     if (targets.checked) {
         // A row that is no number (a header, say) names no target.
         targets.known = readTargetRows(answer.rows);
-        markUnknownTargets(&judged.lines, targets.known);
+        // Judged again with the targets: the look refuses an unknown one,
+        // and the script's lines follow the look.
+        judged.review = reviewScoreLines(textsOf(judged.lines), &targets.known);
+        judged.lines = linesOf(judged.review);
         judged.usable = usableCount(judged.lines);
         judged.refused = refusedCount(judged.lines);
-        judged.review = reviewScoreLines(textsOf(judged.lines), &targets.known);
         if (judged.usable == 0) {
             judged.stage = Stage::UnknownTargets;
             releaseLocks();

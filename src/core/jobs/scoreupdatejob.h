@@ -158,8 +158,6 @@ public:
 
     // Judges every line, in order.
     static QVector<Line> classify(const QStringList &lines);
-    // Refuses the usable lines whose target Result'arc does not know.
-    static void markUnknownTargets(QVector<Line> *lines, const TargetMap &known);
     static int usableCount(const QVector<Line> &lines);
     // The lines left out, a header line aside.
     static int refusedCount(const QVector<Line> &lines);
