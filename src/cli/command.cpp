@@ -89,23 +89,8 @@ void Command::reportRefused(OstrelCli &cli, const QVector<ScoreUpdateJob::Line> 
 int Command::lockRefused(OstrelCli &cli, const QString &folder, WorkLock::Result result,
                          const WorkLock::Refusal &refusal)
 {
-    switch (result) {
-    case WorkLock::Result::Taken:
-        break;
-    case WorkLock::Result::Unavailable:
-        cli.tell(refusal.reason.isEmpty()
-                     ? workFolderUnwritableText(folder)
-                     : workFolderUnwritableText(folder) + QLatin1Char('\n') + lockUnavailableReason(refusal.reason));
-        return OstrelCli::WriteFailed;
-    case WorkLock::Result::Busy:
-        cli.tell(folderBusyText(folder));
-        return OstrelCli::Busy;
-    case WorkLock::Result::Elsewhere:
-        cli.tell(lockElsewhereText(folder, refusal.holder.host, refusal.holder.since) + QLatin1Char('\n')
-                 + lockElsewhereAdvice(refusal.path));
-        return OstrelCli::Busy;
-    }
-    return OstrelCli::Done;
+    const Notice notice = lockRefusedNotice(folder, result, refusal);
+    return notice.isNull() ? OstrelCli::Done : cli.report(notice);
 }
 
 int Command::planStatus(OstrelCli &cli, const ScoreUpdateJob::Plan &plan)

@@ -4,6 +4,7 @@
 #include "resultarcdirectory.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QSettings>
 
 Q_LOGGING_CATEGORY(lcCli, "ostrel.cli")
@@ -92,6 +93,38 @@ void OstrelCli::setInput(QTextStream *in, bool isConsole)
     inputIsConsole = isConsole;
 }
 
+int OstrelCli::status(Notice::Verdict verdict)
+{
+    static const QMap<Notice::Verdict, int> statuses{
+        {Notice::Verdict::Done, Done},
+        {Notice::Verdict::LinesRefused, LinesRefused},
+        {Notice::Verdict::NothingToDo, NothingToDo},
+        {Notice::Verdict::BadInput, BadInput},
+        {Notice::Verdict::HelperFailed, HelperFailed},
+        {Notice::Verdict::WriteFailed, WriteFailed},
+        {Notice::Verdict::Busy, Busy},
+        {Notice::Verdict::NotReadBack, NotReadBack},
+        {Notice::Verdict::ToCheck, ToCheck},
+    };
+    return statuses.value(verdict, Usage);
+}
+
+int OstrelCli::report(const Notice &notice)
+{
+    for (const QString &note : notice.notes)
+        output << note << '\n';
+    QStringList lines{notice.console.isEmpty() ? notice.text : notice.console};
+    if (notice.console.isEmpty() && !notice.details.isEmpty())
+        lines << notice.details;
+    if (notice.kind == Notice::Kind::Information) {
+        output << lines.join(QLatin1Char('\n')) << '\n';
+        output.flush();
+    } else {
+        tell(lines.join(QLatin1Char('\n')));
+    }
+    return status(notice.verdict);
+}
+
 void OstrelCli::tell(const QString &message)
 {
     // Standard output first, so the two read in order on one console.
@@ -154,15 +187,9 @@ QString OstrelCli::checkDirectory()
         ? commandLine.value(resultarcOption)
         : QSettings().value(QStringLiteral("resultarcpath"), QStringLiteral("c:/resultarc")).toString();
     const ResultarcDirectory checked = ResultarcDirectory::check(typed);
-    switch (checked.failure()) {
-    case ResultarcDirectory::Failure::NoProgram:
-        tell(QStringLiteral("Ce dossier ne semble pas contenir Result'arc : ffta.exe introuvable dans ") + typed);
+    if (!checked.isValid()) {
+        report(directoryRefusedNotice(checked, typed));
         return QString();
-    case ResultarcDirectory::Failure::WddCopyFailed:
-        tell(wddCopyFailedText(checked.wddPath()));
-        return QString();
-    case ResultarcDirectory::Failure::None:
-        break;
     }
     // Remembered as the dialog remembers it, for the next run of either.
     QSettings().setValue(QStringLiteral("resultarcpath"), typed);

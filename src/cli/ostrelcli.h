@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command.h"
+#include "notice.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcCli)
 
@@ -31,6 +32,7 @@ public:
         WriteFailed = 5,
         Busy = 6,       // another running copy works in the folder: nothing was done
         NotReadBack = 7, // Result'arc does not show what was written
+        ToCheck = 8,     // lines must be looked at first: nothing was written
         Usage = 64,
     };
 
@@ -49,6 +51,12 @@ public:
     const QCommandLineParser &parser() const { return commandLine; }
     // One message on standard error.
     void tell(const QString &message);
+    // A job's notice, as the job worded it: an information on standard
+    // output, a warning or an error on standard error; its notes first.
+    // Gives the exit status of its verdict.
+    int report(const Notice &notice);
+    // The exit status of each verdict.
+    static int status(Notice::Verdict verdict);
     // The usage line after the message, on standard error.
     int usageError(const QString &message);
     // The dialog's directory check on --resultarc, or on the directory the

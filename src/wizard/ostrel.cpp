@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QLabel>
+#include <QMap>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
@@ -260,7 +261,7 @@ void Ostrel::showStep(JobStep step)
 void Ostrel::reportLaunchFailure(const QString &program)
 {
     setBusy(false);
-    showError(tr("Erreur de lancement"), launchFailedText(program));
+    showNotice(launchFailedNotice(program));
 }
 
 void Ostrel::showWorkFolderUnwritable()
@@ -270,26 +271,25 @@ void Ostrel::showWorkFolderUnwritable()
 
 void Ostrel::showLockRefused(const QString &folder, WorkLock::Result result, const WorkLock::Refusal &refusal)
 {
-    switch (result) {
-    case WorkLock::Result::Taken:
-        break;
-    case WorkLock::Result::Unavailable:
-        showError(tr("Dossier de travail"), workFolderUnwritableText(folder),
-                  refusal.reason.isEmpty() ? QString() : lockUnavailableReason(refusal.reason));
-        break;
-    case WorkLock::Result::Busy:
-        showFolderBusy(folder);
-        break;
-    case WorkLock::Result::Elsewhere:
-        showError(lockElsewhereTitle(), lockElsewhereText(folder, refusal.holder.host, refusal.holder.since),
-                  lockElsewhereAdvice(refusal.path));
-        break;
-    }
+    showNotice(lockRefusedNotice(folder, result, refusal));
 }
 
 void Ostrel::showFolderBusy(const QString &folder)
 {
-    showError(tr("Ostrel est déjà au travail"), folderBusyText(folder));
+    showNotice(lockRefusedNotice(folder, WorkLock::Result::Busy, WorkLock::Refusal()));
+}
+
+// A job's words, as the job gave them.
+void Ostrel::showNotice(const Notice &notice)
+{
+    static const QMap<Notice::Kind, QMessageBox::Icon> icons{
+        {Notice::Kind::Information, QMessageBox::Information},
+        {Notice::Kind::Warning, QMessageBox::Warning},
+        {Notice::Kind::Error, QMessageBox::Critical},
+    };
+    if (notice.isNull())
+        return;
+    showBox(icons.value(notice.kind), notice.title, notice.text, notice.details);
 }
 
 // Every box shows its texts as plain text: they may hold a line of a file or

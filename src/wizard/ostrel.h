@@ -10,6 +10,7 @@
 
 #include "entryexportjob.h"
 #include "jobstep.h"
+#include "notice.h"
 #include "scoreupdatejob.h"
 #include "tablerestore.h"
 
@@ -104,6 +105,7 @@ private:
                 const QString &informative = QString(),
                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    void showNotice(const Notice &notice);
     void showError(const QString &title, const QString &text, const QString &informative = QString());
     void showInformation(const QString &title, const QString &text, const QString &informative = QString());
 

@@ -14,7 +14,7 @@
 void Ostrel::processChooseDir()
 {
     const QString dir = QFileDialog::getExistingDirectory(
-        this, tr("Où est le répertoire de Result'arc ?"), QStringLiteral("c:/"),
+        this, tr("Où est le répertoire de Result'Arc ?"), QStringLiteral("c:/"),
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     qCDebug(lcWizard).nospace() << "Chosen dir=" << dir;
     if (!dir.isEmpty())
@@ -25,15 +25,9 @@ QString Ostrel::checkResultarcDir()
 {
     const QString text = ui->lineEditFFTA->text();
     const ResultarcDirectory checked = ResultarcDirectory::check(text);
-    switch (checked.failure()) {
-    case ResultarcDirectory::Failure::NoProgram:
-        showError(tr("Fichier ffta.exe introuvable"), tr("Ce dossier ne semble pas contenir Result'arc."));
+    if (!checked.isValid()) {
+        showNotice(directoryRefusedNotice(checked, text));
         return QString();
-    case ResultarcDirectory::Failure::WddCopyFailed:
-        showError(tr("Copie impossible"), wddCopyFailedText(checked.wddPath()));
-        return QString();
-    case ResultarcDirectory::Failure::None:
-        break;
     }
     QSettings().setValue(QStringLiteral("resultarcpath"), text);
     return checked.directory();

@@ -121,7 +121,7 @@ void tst_Controller::jobChoice()
     click(dialog, "okButton");
     if (extract) {
         QCOMPARE(answerer.boxSummaries(),
-                 QStringList{"Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Result'arc."});
+                 QStringList{"Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Resultarc."});
         QCOMPARE(answerer.boxes.first().icon, QMessageBox::Critical);
         QVERIFY(answerer.fileDialogs.isEmpty());
     } else {
@@ -219,7 +219,7 @@ namespace {
 // and no competition chosen: nothing but page 1 after page 0; the
 // ffta.exe box on page 1 (and no folder chooser); the selection box on
 // page 2.
-const QString noFfta = "Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Result'arc.";
+const QString noFfta = "Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Resultarc.";
 const QString noSelection = QString::fromUtf8(
     "Sélection d'une compétition|Aucune compétition sélectionnée. Veuillez sélectionner une compétition.");
 const QStringList competitions{"12;Championnat;Paris;2024-03-01", "7;Coupe;Lyon;2024-05-02"};

@@ -54,7 +54,7 @@ const QString noRowsText = QString::fromUtf8("Aucune compétition n'a été trou
 const QString noRowsTitle = QString::fromUtf8("Aucune compétition");
 const QString archersFailed = QString::fromUtf8(
     "Erreur Result'arc|La liste des archers n'a pas pu être lue dans Result'arc.");
-const QString noFfta = "Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Result'arc.";
+const QString noFfta = "Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Resultarc.";
 const QString launchFailed = "Erreur de lancement|Impossible de lancer le programme @program";
 
 // A Result'arc folder, the current directory where output.csv goes, a folder

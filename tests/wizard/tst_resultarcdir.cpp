@@ -59,7 +59,7 @@ void tst_ResultarcDir::check_data()
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<QStringList>("boxes");
 
-    const QStringList noFfta{"Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Result'arc."};
+    const QStringList noFfta{"Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Resultarc."};
     QTest::newRow("no ffta.exe") << NoInstallation << "@" << false << noFfta;
     QTest::newRow("empty field") << WithWdd << "" << false << noFfta;
     QTest::newRow("wdd copied in") << WithoutWdd << "@" << true << QStringList();
@@ -170,7 +170,7 @@ void tst_ResultarcDir::chooseDir()
 
     QCOMPARE(answerer.fileDialogs.size(), 1);
     const ModalAnswerer::FileDialogSeen &seen = answerer.fileDialogs.first();
-    QCOMPARE(seen.caption, QString::fromUtf8("Où est le répertoire de Result'arc ?"));
+    QCOMPARE(seen.caption, QString::fromUtf8("Où est le répertoire de Result'Arc ?"));
     QVERIFY(seen.options & QFileDialog::ShowDirsOnly);
     QVERIFY(seen.options & QFileDialog::DontResolveSymlinks);
     QCOMPARE(field->text(), answer ? chosen.path() : QStringLiteral("typed before"));

@@ -45,7 +45,7 @@ const QString failureBox = QString::fromUtf8(
 const QString closeQuestion = QString::fromUtf8(
     "Mise à jour en cours|Result'arc écrit encore les scores. Fermer Ostrel sans attendre la fin ?");
 const QString fftaBox =
-    QStringLiteral("Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Result'arc.");
+    QStringLiteral("Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Resultarc.");
 const QString ficBox = QStringLiteral("Copie impossible|Impossible de copier le fichier Resultat.FIC");
 const QString ndxBox = QStringLiteral("Copie impossible|Impossible de copier le fichier Resultat.ndx");
 

@@ -379,3 +379,49 @@ QString restoreFailureText(const TableRestore::Outcome &outcome, const QString &
     }
     return QString();
 }
+
+Notice lockRefusedNotice(const QString &folder, WorkLock::Result result, const WorkLock::Refusal &refusal)
+{
+    switch (result) {
+    case WorkLock::Result::Taken:
+        break;
+    case WorkLock::Result::Unavailable:
+        return Notice::error(Notice::Verdict::WriteFailed, QStringLiteral("Dossier de travail"),
+                             workFolderUnwritableText(folder),
+                             refusal.reason.isEmpty() ? QString() : lockUnavailableReason(refusal.reason));
+    case WorkLock::Result::Busy:
+        return Notice::error(Notice::Verdict::Busy, QStringLiteral("Ostrel est déjà au travail"),
+                             folderBusyText(folder));
+    case WorkLock::Result::Elsewhere:
+        return Notice::error(Notice::Verdict::Busy, lockElsewhereTitle(),
+                             lockElsewhereText(folder, refusal.holder.host, refusal.holder.since),
+                             lockElsewhereAdvice(refusal.path));
+    }
+    return Notice();
+}
+
+Notice launchFailedNotice(const QString &program)
+{
+    return Notice::error(Notice::Verdict::HelperFailed, QStringLiteral("Erreur de lancement"),
+                         launchFailedText(program));
+}
+
+Notice directoryRefusedNotice(const ResultarcDirectory &checked, const QString &typed)
+{
+    Notice notice;
+    switch (checked.failure()) {
+    case ResultarcDirectory::Failure::None:
+        break;
+    case ResultarcDirectory::Failure::NoProgram:
+        notice = Notice::error(Notice::Verdict::BadInput, QStringLiteral("Fichier ffta.exe introuvable"),
+                               QStringLiteral("Ce dossier ne semble pas contenir Resultarc."));
+        notice.console = QStringLiteral("Ce dossier ne semble pas contenir Result'arc : ffta.exe introuvable dans ")
+            + typed;
+        break;
+    case ResultarcDirectory::Failure::WddCopyFailed:
+        notice = Notice::error(Notice::Verdict::BadInput, QStringLiteral("Copie impossible"),
+                               wddCopyFailedText(checked.wddPath()));
+        break;
+    }
+    return notice;
+}

@@ -6,7 +6,10 @@
 
 #include "helperend.h"
 #include "jobstep.h"
+#include "notice.h"
+#include "resultarcdirectory.h"
 #include "tablerestore.h"
+#include "worklock.h"
 
 // Texts that tell the user what a job did, shared by every front-end: the
 // dialog puts them in its boxes, the command line prints them.
@@ -35,6 +38,16 @@ QString lockElsewhereTitle();
 QString lockElsewhereText(const QString &folder, const QString &host, const QDateTime &since);
 QString lockElsewhereAdvice(const QString &lockPath);
 
+// Why a lock was refused, as every job tells it: the working folder that
+// cannot be written (with the system's reason), another window or command
+// of Ostrel on this computer, or another computer (named, with the time the
+// lock was taken, the lock file and ostrel-cli unlock). A null notice for
+// a lock taken.
+Notice lockRefusedNotice(const QString &folder, WorkLock::Result result, const WorkLock::Refusal &refusal);
+
+// A helper program could not be started.
+Notice launchFailedNotice(const QString &program);
+
 // The system's reason why no lock file could be made in a folder, as a
 // box's informative text or a console's second line.
 QString lockUnavailableReason(const QString &reason);
@@ -62,6 +75,8 @@ QString writeFailedText(const QString &fileName);
 
 // The directory check: FFTA.wdd was missing and could not be copied in.
 QString wddCopyFailedText(const QString &wddPath);
+// Why the directory check refused the folder typed. Null when it passed.
+Notice directoryRefusedNotice(const ResultarcDirectory &checked, const QString &typed);
 
 // The entry export.
 QString noCompetitionText();
