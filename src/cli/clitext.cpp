@@ -10,14 +10,6 @@ QString countOf(int count, const QString &singular, const QString &plural)
     return QString::number(count) + QLatin1Char(' ') + (count > 1 ? plural : singular);
 }
 
-QString archersSavedText(int count, const QString &fileName)
-{
-    // The dialog's count, its full stop giving way to the file's name.
-    QString text = archerCountText(count);
-    text.chop(1);
-    return text + QStringLiteral(" dans ") + fileName;
-}
-
 QString refusedLineText(const ScoreUpdateJob::Line &line)
 {
     return QStringLiteral("ligne ") + QString::number(line.number) + QStringLiteral(" : ")

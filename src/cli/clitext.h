@@ -12,10 +12,6 @@
 // "1 archer", "12 archers": French puts 0 and 1 in the singular.
 QString countOf(int count, const QString &singular, const QString &plural);
 
-// What the export says once the file is written: the dialog's count, and
-// where.
-QString archersSavedText(int count, const QString &fileName);
-
 // The report of one refused result line: "ligne N : " and the reason the
 // dialog shows, followed by the line as a console may show it (see
 // consoleText()).

@@ -26,28 +26,11 @@ std::vector<std::unique_ptr<Command>> Command::all()
     return commands;
 }
 
-int Command::queryStatus(OstrelCli &cli, const EntryExportJob::Outcome &outcome, const QString &failedText)
+int Command::queryStatus(OstrelCli &cli, const EntryExportJob::Outcome &outcome)
 {
-    switch (outcome.stage) {
-    case EntryExportJob::Stage::Done:
+    if (outcome.stage == EntryExportJob::Stage::Done)
         return OstrelCli::Done;
-    case EntryExportJob::Stage::WorkFolder:
-        return lockRefused(cli, outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
-    case EntryExportJob::Stage::FolderBusy:
-        return lockRefused(cli, outcome.folder, WorkLock::Result::Busy, outcome.lock);
-    case EntryExportJob::Stage::FolderElsewhere:
-        return lockRefused(cli, outcome.folder, WorkLock::Result::Elsewhere, outcome.lock);
-    case EntryExportJob::Stage::HelperNotStarted:
-    case EntryExportJob::Stage::NotRun:
-        cli.tell(launchFailedText(outcome.program));
-        return OstrelCli::HelperFailed;
-    case EntryExportJob::Stage::QueryFailed:
-        // A failed query is no answer at all, not an empty list.
-        cli.tell(outcome.helper.started ? failedText + QLatin1Char('\n') + helperEndText(outcome.helper)
-                                        : failedText);
-        return OstrelCli::HelperFailed;
-    }
-    return OstrelCli::HelperFailed;
+    return cli.report(outcome.notice);
 }
 
 bool Command::readResults(OstrelCli &cli, const QString &fileName, QStringList *lines)

@@ -60,10 +60,9 @@ protected:
         return result;
     }
 
-    // What one query of the export job ended with: Done, or the status once
-    // the failure has been told (failedText first when the query ran and
-    // failed).
-    static int queryStatus(OstrelCli &cli, const EntryExportJob::Outcome &outcome, const QString &failedText);
+    // What one query of the export job ended with: Done when it answered
+    // (with rows or none), or the status once the job's notice has been told.
+    static int queryStatus(OstrelCli &cli, const EntryExportJob::Outcome &outcome);
 
     // The first steps of check and update: reads the results file, checks
     // the folder and runs the job's first phase. Gives the status once the

@@ -21,7 +21,7 @@ int Competitions::execute(OstrelCli &cli, const QStringList &)
     EntryExportJob job;
     const EntryExportJob::Outcome outcome =
         runJob(job, &EntryExportJob::finished, [&] { job.competitions(dir); });
-    const int status = queryStatus(cli, outcome, competitionsUnreadText());
+    const int status = queryStatus(cli, outcome);
     if (status != OstrelCli::Done)
         return status;
 
@@ -34,9 +34,6 @@ int Competitions::execute(OstrelCli &cli, const QStringList &)
         cli.out() << identifier << '\t' << label << '\n';
         ++listed;
     }
-    if (listed == 0) {
-        cli.tell(noCompetitionText());
-        return OstrelCli::NothingToDo;
-    }
-    return OstrelCli::Done;
+    // None, or only rows that name no competition.
+    return listed == 0 ? cli.report(noCompetitionNotice()) : int(OstrelCli::Done);
 }

@@ -1,8 +1,6 @@
 #include "export.h"
 
-#include "clitext.h"
 #include "entryexportjob.h"
-#include "entryquery.h"
 #include "messages.h"
 #include "ostrelcli.h"
 
@@ -58,7 +56,7 @@ int Export::execute(OstrelCli &cli, const QStringList &)
     EntryExportJob job;
     const EntryExportJob::Outcome outcome =
         runJob(job, &EntryExportJob::finished, [&] { job.start(dir, competition, shoot); });
-    const int status = queryStatus(cli, outcome, archersUnreadText());
+    const int status = queryStatus(cli, outcome);
     if (status != OstrelCli::Done)
         return status;
     const QStringList &rows = outcome.rows;
@@ -67,15 +65,10 @@ int Export::execute(OstrelCli &cli, const QStringList &)
         // Only then are the competitions asked for, to say which.
         const EntryExportJob::Outcome listed =
             runJob(job, &EntryExportJob::finished, [&] { job.competitions(dir); });
-        const int listedStatus = queryStatus(cli, listed, competitionsUnreadText());
+        const int listedStatus = queryStatus(cli, listed);
         if (listedStatus != OstrelCli::Done)
             return listedStatus;
-        if (!competitionListed(listed.rows, competition)) {
-            cli.tell(unknownCompetitionText(competition));
-            return OstrelCli::BadInput;
-        }
-        cli.tell(noArcherText());
-        return OstrelCli::NothingToDo;
+        return cli.report(EntryExportJob::emptyShootNotice(competition, listed.rows));
     }
 
     if (output == QLatin1String("-")) {
@@ -88,25 +81,9 @@ int Export::execute(OstrelCli &cli, const QStringList &)
         QFile standardOutput;
         const bool written = standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Text)
             && EntryExportJob::writeExport(&standardOutput, rows) && standardOutput.flush();
-        if (!written) {
-            cli.tell(QStringLiteral("Erreur durant l'écriture de la sortie standard"));
-            return OstrelCli::WriteFailed;
-        }
-        cli.tell(countOf(rows.size(), QStringLiteral("archer écrit"), QStringLiteral("archers écrits"))
-                 + QStringLiteral(" sur la sortie standard"));
-        return OstrelCli::Done;
+        // Standard output holds the rows: whatever is told goes beside them.
+        return cli.reportAside(exportStreamedNotice(written, rows.size()));
     }
 
-    switch (EntryExportJob::saveExport(output, rows)) {
-    case EntryExportJob::SaveFailure::Open:
-        cli.tell(openFailedText(output));
-        return OstrelCli::WriteFailed;
-    case EntryExportJob::SaveFailure::Write:
-        cli.tell(writeFailedText(output));
-        return OstrelCli::WriteFailed;
-    case EntryExportJob::SaveFailure::None:
-        break;
-    }
-    cli.out() << archersSavedText(rows.size(), output) << '\n';
-    return OstrelCli::Done;
+    return cli.report(EntryExportJob::saveExport(output, rows));
 }

@@ -39,6 +39,14 @@ QString listed(const QStringList &items, const QString &last)
     return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + last + items.last();
 }
 
+// What a notice prints: its console words, or its text and details.
+QString noticeLines(const Notice &notice)
+{
+    if (!notice.console.isEmpty())
+        return notice.console;
+    return notice.details.isEmpty() ? notice.text : notice.text + QLatin1Char('\n') + notice.details;
+}
+
 } // namespace
 
 OstrelCli::OstrelCli(QTextStream &out, QTextStream &err)
@@ -113,15 +121,18 @@ int OstrelCli::report(const Notice &notice)
 {
     for (const QString &note : notice.notes)
         output << note << '\n';
-    QStringList lines{notice.console.isEmpty() ? notice.text : notice.console};
-    if (notice.console.isEmpty() && !notice.details.isEmpty())
-        lines << notice.details;
     if (notice.kind == Notice::Kind::Information) {
-        output << lines.join(QLatin1Char('\n')) << '\n';
+        output << noticeLines(notice) << '\n';
         output.flush();
     } else {
-        tell(lines.join(QLatin1Char('\n')));
+        tell(noticeLines(notice));
     }
+    return status(notice.verdict);
+}
+
+int OstrelCli::reportAside(const Notice &notice)
+{
+    tell((QStringList(notice.notes) << noticeLines(notice)).join(QLatin1Char('\n')));
     return status(notice.verdict);
 }
 

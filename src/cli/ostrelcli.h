@@ -55,6 +55,9 @@ public:
     // output, a warning or an error on standard error; its notes first.
     // Gives the exit status of its verdict.
     int report(const Notice &notice);
+    // The same on standard error whatever its kind, its notes first: for a
+    // command whose standard output carries data.
+    int reportAside(const Notice &notice);
     // The exit status of each verdict.
     static int status(Notice::Verdict verdict);
     // The usage line after the message, on standard error.

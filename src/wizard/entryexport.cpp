@@ -47,19 +47,12 @@ void Ostrel::queryFinished(const EntryExportJob::Outcome &outcome)
 {
     switch (outcome.stage) {
     case EntryExportJob::Stage::WorkFolder:
-        setBusy(false);
-        showLockRefused(outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
-        return;
     case EntryExportJob::Stage::FolderBusy:
-        setBusy(false);
-        showFolderBusy(outcome.folder);
-        return;
     case EntryExportJob::Stage::FolderElsewhere:
-        setBusy(false);
-        showLockRefused(outcome.folder, WorkLock::Result::Elsewhere, outcome.lock);
-        return;
     case EntryExportJob::Stage::HelperNotStarted:
-        reportLaunchFailure(outcome.program);
+        // No helper ran: the page stays as it was, with the job's words.
+        setBusy(false);
+        showNotice(outcome.notice);
         return;
     case EntryExportJob::Stage::NotRun:
         setBusy(false); // nothing was started: nothing to tell
@@ -80,15 +73,12 @@ void Ostrel::processSQLCompetitionResult(const QStringList &rows)
 {
     qCDebug(lcWizard) << "Got result list for competition";
     setBusy(false);
-    const bool fromJob = std::exchange(answerPending, false);
+    const EntryExportJob::Outcome answer = presentedAnswer(EntryExportJob::Query::Competitions, rows);
 
     competitionRows.clear();
     if (rows.isEmpty()) {
-        // After a failed helper run, the user is told how it ended.
-        const bool helperFailed = fromJob && pendingAnswer.stage == EntryExportJob::Stage::QueryFailed
-            && pendingAnswer.helper.started;
-        showError(tr("Aucune compétition"), noCompetitionText(),
-                  helperFailed ? helperEndText(pendingAnswer.helper) : QString());
+        // None, or a failed helper run, which is told how it ended.
+        showNotice(answer.notice);
         return;
     }
     competitionRows = rows;
@@ -147,12 +137,12 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
 {
     qCDebug(lcWizard) << "Got result list for archers!";
     setBusy(false);
+    const EntryExportJob::Outcome answer = presentedAnswer(EntryExportJob::Query::Archers, rows);
 
     // A failed query is no answer at all: exporting it as an empty list
     // would hand ZELKOR a competition without archers.
-    if (std::exchange(answerPending, false) && pendingAnswer.stage == EntryExportJob::Stage::QueryFailed) {
-        showError(tr("Erreur Result'arc"), archersUnreadText(),
-                  pendingAnswer.helper.started ? helperEndText(pendingAnswer.helper) : QString());
+    if (answer.stage == EntryExportJob::Stage::QueryFailed) {
+        showNotice(answer.notice);
         return;
     }
 
@@ -164,8 +154,7 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
 
     // An empty list would replace a good export with nothing.
     if (rows.isEmpty()) {
-        showBox(QMessageBox::Warning, tr("Aucun archer"),
-                noArcherText());
+        showNotice(answer.notice);
         return;
     }
 
@@ -181,19 +170,15 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
     }
     QSettings().setValue(QStringLiteral("saveFilename"), fileName);
 
-    switch (EntryExportJob::saveExport(fileName, rows)) {
-    case EntryExportJob::SaveFailure::Open:
-        showError(tr("Erreur fichier"), openFailedText(fileName));
-        return;
-    case EntryExportJob::SaveFailure::Write:
-        showError(tr("Erreur fichier"), writeFailedText(fileName));
-        return;
-    case EntryExportJob::SaveFailure::None:
-        break;
-    }
+    const Notice saved = EntryExportJob::saveExport(fileName, rows);
+    showNotice(saved);
+    if (saved.verdict == Notice::Verdict::Done)
+        endDialog(0);
+}
 
-    showInformation(tr("Liste des archers"),
-                    tr("La liste des archers a été enregistrée dans le fichier ") + fileName,
-                    archerCountText(rows.size()));
-    endDialog(0);
+// The outcome a result slot presents: the export job's, when the rows come
+// from its query, else that of an answer with these rows.
+EntryExportJob::Outcome Ostrel::presentedAnswer(EntryExportJob::Query query, const QStringList &rows)
+{
+    return std::exchange(answerPending, false) ? pendingAnswer : EntryExportJob::answeredWith(query, rows);
 }

@@ -81,6 +81,7 @@ public slots:
 private:
     void requestSelectedCompetition();
     void queryFinished(const EntryExportJob::Outcome &outcome);
+    EntryExportJob::Outcome presentedAnswer(EntryExportJob::Query query, const QStringList &rows);
     void updateScores();
     void scoreTargetsChecked(const ScoreUpdateJob::Plan &plan);
     void scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome);

@@ -240,7 +240,7 @@ QByteArray tst_Cli::dialogExport(int competition, int shoot)
     const auto answer = answered.first().first().value<EntryExportJob::Outcome>();
     const QString file = scratch.path() + "/export.csv";
     if (answer.stage != EntryExportJob::Stage::Done
-        || EntryExportJob::saveExport(file, answer.rows) != EntryExportJob::SaveFailure::None)
+        || EntryExportJob::saveExport(file, answer.rows).verdict != Notice::Verdict::Done)
         return "failed";
     return readFile(file);
 }
@@ -406,7 +406,10 @@ void tst_Cli::exportsAsTheDialog()
         QCOMPARE(QString::fromUtf8(run.err), QString("%1 archers écrits sur la sortie standard\n").arg(archers));
     } else {
         QCOMPARE(readFile(work + '/' + written), expected);
-        QCOMPARE(QString::fromUtf8(run.out), QString("%1 archers enregistrés dans %2\n").arg(archers).arg(written));
+        QCOMPARE(QString::fromUtf8(run.out),
+                 QString("La liste des archers a été enregistrée dans le fichier %2\n%1 archers enregistrés.\n")
+                     .arg(archers)
+                     .arg(written));
         QVERIFY(run.err.isEmpty());
     }
 }
@@ -1224,7 +1227,7 @@ void tst_Cli::queryHelperNeverEnds()
     err.flush();
     QCOMPARE(status, 4);
     QVERIFY(printed.isEmpty());
-    QCOMPARE(told, QString("La liste des compétitions n'a pas pu être lue dans Result'arc.\n"
+    QCOMPARE(told, QString("Aucune compétition n'a été trouvée dans Result'arc\n"
                            "Result'arc n'a pas répondu en 2 minutes.\n"));
     QTRY_VERIFY_WITH_TIMEOUT(helper.gone(), 30000);
 }

@@ -3,6 +3,7 @@
 #include "logcategories.h"
 
 #include "entryquery.h"
+#include "messages.h"
 #include "processaccess.h"
 #include "queuedend.h"
 
@@ -58,11 +59,13 @@ void EntryExportJob::startQuery(const QString &directory, const QString &sql, Qu
     if (!WorkLock::isWritableFolder(refused.folder)) {
         qCDebug(lcJobs) << "Cannot write in the working folder" << refused.folder;
         refused.stage = Stage::WorkFolder;
+        refused.notice = lockRefusedNotice(refused.folder, WorkLock::Result::Unavailable, refused.lock);
         emitFinished(refused);
         return;
     }
     const WorkLock::Result locked = workLock.lock(refused.folder);
     refused.lock = workLock.refusal();
+    refused.notice = lockRefusedNotice(refused.folder, locked, refused.lock);
     switch (locked) {
     case WorkLock::Result::Taken:
         break;
@@ -93,25 +96,29 @@ void EntryExportJob::answered(const ResultarcAccess::Answer &answer)
     running = false;
     workLock.unlock();
 
-    Outcome outcome;
-    outcome.query = current;
+    Outcome outcome = answeredWith(current, answer.rows);
     outcome.helper = answer.helper;
     switch (answer.status) {
     case ResultarcAccess::Answer::Status::Rows:
-        outcome.stage = Stage::Done;
-        outcome.rows = answer.rows;
         break;
     case ResultarcAccess::Answer::Status::Failed:
+        // A failed query is no answer at all, not an empty list.
         outcome.stage = Stage::QueryFailed;
+        outcome.rows.clear();
+        outcome.notice = current == Query::Competitions ? competitionsUnreadNotice(answer.helper)
+                                                        : archersUnreadNotice(answer.helper);
         break;
     case ResultarcAccess::Answer::Status::NotStarted:
         outcome.stage = Stage::HelperNotStarted;
-        outcome.program = access->queryProgram();
         break;
     case ResultarcAccess::Answer::Status::NotRun:
         outcome.stage = Stage::NotRun;
-        outcome.program = access->queryProgram();
         break;
+    }
+    if (outcome.stage == Stage::HelperNotStarted || outcome.stage == Stage::NotRun) {
+        outcome.rows.clear();
+        outcome.program = access->queryProgram();
+        outcome.notice = launchFailedNotice(outcome.program);
     }
     emitFinished(outcome);
 }
@@ -121,15 +128,32 @@ void EntryExportJob::emitFinished(const Outcome &outcome)
     emitQueued(this, generation, [this, outcome] { emit finished(outcome); });
 }
 
-EntryExportJob::SaveFailure EntryExportJob::saveExport(const QString &fileName, const QStringList &rows)
+EntryExportJob::Outcome EntryExportJob::answeredWith(Query query, const QStringList &rows)
+{
+    Outcome outcome;
+    outcome.query = query;
+    outcome.stage = Stage::Done;
+    outcome.rows = rows;
+    if (rows.isEmpty())
+        outcome.notice = query == Query::Competitions ? noCompetitionNotice() : noArcherNotice();
+    return outcome;
+}
+
+Notice EntryExportJob::emptyShootNotice(qint64 competition, const QStringList &competitionRows)
+{
+    return competitionListed(competitionRows, competition) ? noArcherNotice()
+                                                           : unknownCompetitionNotice(competition);
+}
+
+Notice EntryExportJob::saveExport(const QString &fileName, const QStringList &rows)
 {
     // Written whole or not at all: a cut-short export would lose archers.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return SaveFailure::Open;
+        return exportOpenFailedNotice(fileName);
     if (!writeExport(&file, rows))
         file.cancelWriting();
-    return file.commit() ? SaveFailure::None : SaveFailure::Write;
+    return file.commit() ? exportSavedNotice(fileName, rows.size()) : exportWriteFailedNotice(fileName);
 }
 
 bool EntryExportJob::writeExport(QIODevice *device, const QStringList &rows)

@@ -10,14 +10,16 @@
 
 #include "helperend.h"
 #include "jobstep.h"
+#include "notice.h"
 #include "resultarcaccess.h"
 #include "worklock.h"
 
 // The entry export's work, free of any window: the competition and archer
 // queries, and the export file. Each query ends in exactly one finished(),
-// always from the event loop, carrying its whole outcome; the caller decides
-// what to show. The query's work file goes to the working folder, which the
-// job holds from the query's start until its answer has been read.
+// always from the event loop, carrying its whole outcome with its words; the
+// caller decides whether to show them and what comes next. The query's work
+// file goes to the working folder, which the job holds from the query's
+// start until its answer has been read.
 class EntryExportJob : public QObject
 {
     Q_OBJECT
@@ -44,12 +46,9 @@ public:
         QString folder;     // the working folder, for WorkFolder, FolderBusy and FolderElsewhere
         WorkLock::Refusal lock; // why its lock was refused: the holder, the system's reason
         QString program;    // the helper, when it was not started
-    };
-
-    enum class SaveFailure {
-        None,
-        Open,  // the file could not be opened for writing
-        Write, // writing or committing it failed; an earlier file is intact
+        // What the user is told: why there is no answer, or why it holds
+        // no row. Null when rows came.
+        Notice notice;
     };
 
     // The access is the program's own (the helper programs) unless one is
@@ -69,9 +68,19 @@ public:
     // Ends the running query; nothing follows.
     void cancel();
 
+    // The outcome of a query answered with these rows, as finished()
+    // reports it.
+    static Outcome answeredWith(Query query, const QStringList &rows);
+
+    // Why a shoot gave no archer, once the competitions are known: its
+    // competition is not among them, or nobody is entered on the shoot.
+    static Notice emptyShootNotice(qint64 competition, const QStringList &competitionRows);
+
     // Writes the rows, each stripped of surrounding blanks, one per line,
-    // whole or not at all.
-    static SaveFailure saveExport(const QString &fileName, const QStringList &rows);
+    // whole or not at all: an information once saved, else an error (the
+    // file could not be opened, or writing or committing it failed, an
+    // earlier file then intact).
+    static Notice saveExport(const QString &fileName, const QStringList &rows);
     // Writes the rows to an open device as the export file holds them;
     // false when writing failed.
     static bool writeExport(QIODevice *device, const QStringList &rows);

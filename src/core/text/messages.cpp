@@ -276,11 +276,6 @@ QString noCompetitionText()
     return QStringLiteral("Aucune compétition n'a été trouvée dans Result'arc");
 }
 
-QString competitionsUnreadText()
-{
-    return QStringLiteral("La liste des compétitions n'a pas pu être lue dans Result'arc.");
-}
-
 QString archersUnreadText()
 {
     return QStringLiteral("La liste des archers n'a pas pu être lue dans Result'arc.");
@@ -424,4 +419,72 @@ Notice directoryRefusedNotice(const ResultarcDirectory &checked, const QString &
         break;
     }
     return notice;
+}
+
+namespace {
+
+// How a query helper that ran ended, as a box's details; nothing when it
+// never started.
+QString ranHelperEnd(const HelperEnd &helper)
+{
+    return helper.started ? helperEndText(helper) : QString();
+}
+
+const char exportFileTitle[] = "Erreur fichier";
+const char archerListTitle[] = "Liste des archers";
+
+} // namespace
+
+Notice noCompetitionNotice()
+{
+    return Notice::error(Notice::Verdict::NothingToDo, QStringLiteral("Aucune compétition"), noCompetitionText());
+}
+
+Notice competitionsUnreadNotice(const HelperEnd &helper)
+{
+    // The same box as for none: a failed list is told by how the helper ended.
+    return Notice::error(Notice::Verdict::HelperFailed, QStringLiteral("Aucune compétition"), noCompetitionText(),
+                         ranHelperEnd(helper));
+}
+
+Notice archersUnreadNotice(const HelperEnd &helper)
+{
+    return Notice::error(Notice::Verdict::HelperFailed, QStringLiteral("Erreur Result'arc"), archersUnreadText(),
+                         ranHelperEnd(helper));
+}
+
+Notice noArcherNotice()
+{
+    return Notice::warning(Notice::Verdict::NothingToDo, QStringLiteral("Aucun archer"), noArcherText());
+}
+
+Notice unknownCompetitionNotice(qint64 competition)
+{
+    return Notice::error(Notice::Verdict::BadInput, QString(), unknownCompetitionText(competition));
+}
+
+Notice exportOpenFailedNotice(const QString &fileName)
+{
+    return Notice::error(Notice::Verdict::WriteFailed, QString::fromUtf8(exportFileTitle), openFailedText(fileName));
+}
+
+Notice exportWriteFailedNotice(const QString &fileName)
+{
+    return Notice::error(Notice::Verdict::WriteFailed, QString::fromUtf8(exportFileTitle), writeFailedText(fileName));
+}
+
+Notice exportSavedNotice(const QString &fileName, int archers)
+{
+    return Notice::information(QString::fromUtf8(archerListTitle),
+                               QStringLiteral("La liste des archers a été enregistrée dans le fichier ") + fileName,
+                               archerCountText(archers));
+}
+
+Notice exportStreamedNotice(bool written, int archers)
+{
+    if (!written)
+        return exportWriteFailedNotice(QStringLiteral("la sortie standard"));
+    return Notice::information(QString::fromUtf8(archerListTitle),
+                               counted(archers, QStringLiteral("archer écrit"), QStringLiteral("archers écrits"))
+                                   + QStringLiteral(" sur la sortie standard"));
 }

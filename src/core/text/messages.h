@@ -80,12 +80,29 @@ Notice directoryRefusedNotice(const ResultarcDirectory &checked, const QString &
 
 // The entry export.
 QString noCompetitionText();
-QString competitionsUnreadText();
 QString archersUnreadText();
 QString noArcherText();
 
 // A competition the competitions query does not list.
 QString unknownCompetitionText(qint64 competition);
+
+// What the entry export tells of its queries and of its export file. The
+// competitions query gave none, or failed (how the helper ended as its
+// details, when it ran); the archers query failed likewise; a shoot without
+// archer; a competition Result'arc does not know (the command line alone
+// meets it, and has no box title for it).
+Notice noCompetitionNotice();
+Notice competitionsUnreadNotice(const HelperEnd &helper);
+Notice archersUnreadNotice(const HelperEnd &helper);
+Notice noArcherNotice();
+Notice unknownCompetitionNotice(qint64 competition);
+// The export file could not be opened, or written whole; it was saved,
+// with the count of archers as its details.
+Notice exportOpenFailedNotice(const QString &fileName);
+Notice exportWriteFailedNotice(const QString &fileName);
+Notice exportSavedNotice(const QString &fileName, int archers);
+// The archers written on the standard output instead of a file, or not.
+Notice exportStreamedNotice(bool written, int archers);
 
 // The score update.
 QString unknownTargetsText();
