@@ -4,7 +4,6 @@
 #include "messages.h"
 #include "ostrelcli.h"
 
-#include <QDir>
 
 Backups::Backups()
 {
@@ -18,10 +17,8 @@ Backups::Backups()
 int Backups::execute(OstrelCli &cli, const QStringList &)
 {
     const QVector<BackupHistory::Entry> entries = BackupHistory::entries();
-    if (entries.isEmpty()) {
-        cli.tell(QStringLiteral("Aucune sauvegarde dans ") + QDir::toNativeSeparators(BackupHistory::folder()));
-        return OstrelCli::Done;
-    }
+    if (entries.isEmpty())
+        return cli.report(noBackupNotice(BackupHistory::folder()));
     auto size = [](const char *name, qint64 bytes) {
         return QLatin1String(name)
             + (bytes < 0 ? QStringLiteral(" absent") : QLatin1Char(' ') + QString::number(bytes)

@@ -3,8 +3,6 @@
 #include "messages.h"
 #include "scoreline.h"
 
-#include <QDir>
-
 QString countOf(int count, const QString &singular, const QString &plural)
 {
     return QString::number(count) + QLatin1Char(' ') + (count > 1 ? plural : singular);
@@ -36,18 +34,6 @@ QString moreRefusedText(int more)
     return QChar(0x2026) + QStringLiteral(" et ")
         + countOf(more, QStringLiteral("autre ligne refusée"), QStringLiteral("autres lignes refusées"))
         + QLatin1Char('.');
-}
-
-QString lockRemovedText(const QString &lockPath, const QString &host, const QDateTime &since)
-{
-    QString text = QStringLiteral("Verrou retiré : ") + QDir::toNativeSeparators(lockPath);
-    text += host.isEmpty() ? QStringLiteral(" (son propriétaire ne pouvait pas être lu")
-                           : QStringLiteral(" (Ostrel sur l'ordinateur ") + host;
-    if (since.isValid()) {
-        text += QStringLiteral(", depuis le ") + since.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ")
-            + since.toString(QStringLiteral("HH:mm"));
-    }
-    return text + QStringLiteral(").");
 }
 
 static QString leftOut(int refused)

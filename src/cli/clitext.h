@@ -1,7 +1,6 @@
 #ifndef CLITEXT_H
 #define CLITEXT_H
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -23,9 +22,6 @@ constexpr int refusedLinesShown = 20;
 QStringList refusedLinesReport(const QVector<ScoreUpdateJob::Line> &lines);
 // "… et N autres lignes refusées." ("1 autre ligne refusée").
 QString moreRefusedText(int more);
-
-// What unlock says of a lock it removed: who held it, and since when.
-QString lockRemovedText(const QString &lockPath, const QString &host, const QDateTime &since);
 
 // One line of the look before writing: number, target, archer, club, total
 // and remark, separated by tabs, each as a console may show it.

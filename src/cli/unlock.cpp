@@ -1,12 +1,10 @@
 #include "unlock.h"
 
-#include "clitext.h"
 #include "messages.h"
 #include "ostrelcli.h"
 #include "worklock.h"
 
-#include <QDir>
-
+#include <algorithm>
 #include <utility>
 
 Unlock::Unlock()
@@ -32,31 +30,15 @@ int Unlock::execute(OstrelCli &cli, const QStringList &)
     for (const auto &place : places) {
         WorkLock::Holder holder;
         QString reason;
-        const QString path = WorkLock::path(place.first, place.second);
-        switch (WorkLock::removeAbandoned(place.first, place.second, &holder, &reason)) {
-        case WorkLock::Removal::NoLock:
-            break;
-        case WorkLock::Removal::Removed:
-            found = true;
-            cli.out() << lockRemovedText(path, holder.host, holder.since) << '\n';
-            break;
-        case WorkLock::Removal::HeldHere:
-            found = true;
-            cli.tell(folderBusyText(place.first));
-            status = OstrelCli::Busy;
-            break;
-        case WorkLock::Removal::Failed:
-            found = true;
-            cli.tell(QStringLiteral("Impossible de retirer le verrou ") + QDir::toNativeSeparators(path)
-                     + QStringLiteral(" : ") + reason);
-            if (status == OstrelCli::Done)
-                status = OstrelCli::WriteFailed;
-            break;
-        }
+        const WorkLock::Removal removal = WorkLock::removeAbandoned(place.first, place.second, &holder, &reason);
+        const Notice notice =
+            lockRemovalNotice(removal, place.first, WorkLock::path(place.first, place.second), holder, reason);
+        if (notice.isNull())
+            continue;
+        found = true;
+        // A lock still held here (6) says more than one that could not be
+        // removed (5), and either more than one removed (0).
+        status = std::max(status, cli.report(notice));
     }
-    if (!found) {
-        cli.out() << QStringLiteral("Aucun verrou à retirer dans ") << dir
-                  << (work == dir ? QString() : QStringLiteral(" ni dans ") + work) << '.' << '\n';
-    }
-    return status;
+    return found ? status : cli.report(noLockNotice(dir, work));
 }

@@ -264,11 +264,6 @@ void Ostrel::reportLaunchFailure(const QString &program)
     showNotice(launchFailedNotice(program));
 }
 
-void Ostrel::showWorkFolderUnwritable()
-{
-    showError(tr("Dossier de travail"), workFolderUnwritableText(WorkLock::workingFolder()));
-}
-
 void Ostrel::showLockRefused(const QString &folder, WorkLock::Result result, const WorkLock::Refusal &refusal)
 {
     showNotice(lockRefusedNotice(folder, result, refusal));

@@ -96,7 +96,6 @@ private:
     // While busy: one line saying what the helper is doing, and a bar.
     void showStep(JobStep step);
     void reportLaunchFailure(const QString &program);
-    void showWorkFolderUnwritable();
     void showFolderBusy(const QString &folder);
     // A folder's lock that was refused: held here, held by another
     // computer, or impossible to make (the working folder's; the system's

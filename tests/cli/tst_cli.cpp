@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -187,6 +188,8 @@ private slots:
     void missingHelperFolder();
     void locksTellTheTruth_data();
     void locksTellTheTruth();
+    void unlockTellsEachLock_data();
+    void unlockTellsEachLock();
     void restoreChecksTheEntry_data();
     void restoreChecksTheEntry();
     void restoreWaitsOnConsole_data();
@@ -992,6 +995,75 @@ void tst_Cli::locksTellTheTruth()
 // restore puts back an entry only when its files are those it was made
 // with, or when told to; entries older than the check, and the old pair,
 // go back as they are, and say so.
+void tst_Cli::unlockTellsEachLock_data()
+{
+    QTest::addColumn<bool>("leftElsewhere"); // another computer's lock in the Result'arc folder, kept there
+    QTest::addColumn<bool>("heldHere");      // this process holds the working folder
+    QTest::addColumn<int>("exitCode");
+    // %1: the Result'arc folder, %2: the working folder, %3: the Result'arc
+    // folder's lock file. A line of what is told that ends with " : " is
+    // followed by the system's reason.
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("no lock anywhere") << false << false << 0
+                                      << QString::fromUtf8("Aucun verrou à retirer dans %1 ni dans %2.\n")
+                                      << QStringList();
+#ifdef Q_OS_UNIX
+    QTest::newRow("lock that cannot be removed")
+        << true << false << 5 << QString() << QStringList{"Impossible de retirer le verrou %3 : "};
+    // A running copy's lock says more than one that cannot be removed.
+    QTest::newRow("held here, and one that cannot be removed")
+        << true << true << 6 << QString()
+        << QStringList{"Impossible de retirer le verrou %3 : ",
+                       QString::fromUtf8("Une autre fenêtre ou commande d'Ostrel utilise le dossier %2. "
+                                         "Attendez qu'elle ait fini, puis recommencez.")};
+#endif
+}
+
+// unlock tells each lock it met, and ends with the status of the one that
+// says most; a lock it cannot remove stays where it was.
+void tst_Cli::unlockTellsEachLock()
+{
+    QFETCH(bool, leftElsewhere);
+    QFETCH(bool, heldHere);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    QFETCH(QStringList, told);
+
+    const QString dir = QFileInfo(demo->resultarc).canonicalFilePath();
+    const QString lock = dir + "/ostrel-resultarc.lck";
+    const QString workFolder = QFileInfo(work).canonicalFilePath();
+    const auto filled = [&](QString text) {
+        return text.replace("%1", dir).replace("%2", workFolder).replace("%3", QDir::toNativeSeparators(lock));
+    };
+    QLockFile held(work + "/ostrel-travail.lck");
+    if (heldHere)
+        QVERIFY(held.tryLock(0));
+    std::unique_ptr<PermissionsGuard> readOnly;
+    if (leftElsewhere) {
+        QVERIFY(writeForeignLock(lock));
+        readOnly.reset(new PermissionsGuard(demo->resultarc, PermissionsGuard::readOnlyFolder()));
+        QVERIFY(readOnly->isApplied());
+    }
+
+    RUN_CLI(run, {"--resultarc", demo->resultarc, "unlock"}, work);
+    readOnly.reset();
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.out), filled(printed));
+    const QStringList lines = QString::fromUtf8(run.err).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), told.size());
+    for (int i = 0; i < told.size(); ++i) {
+        const QString expected = filled(told.at(i));
+        if (expected.endsWith(" : "))
+            QVERIFY2(lines.at(i).startsWith(expected) && lines.at(i).size() > expected.size(), qPrintable(lines.at(i)));
+        else
+            QCOMPARE(lines.at(i), expected);
+    }
+    QCOMPARE(QFile::exists(lock), leftElsewhere);
+    QCOMPARE(held.isLocked(), heldHere);
+}
+
 void tst_Cli::restoreChecksTheEntry_data()
 {
     QTest::addColumn<QString>("setUp");

@@ -488,3 +488,53 @@ Notice exportStreamedNotice(bool written, int archers)
                                counted(archers, QStringLiteral("archer écrit"), QStringLiteral("archers écrits"))
                                    + QStringLiteral(" sur la sortie standard"));
 }
+
+namespace {
+
+// "Verrou retiré : " + the lock file + whose it was, and since when.
+QString lockRemovedText(const QString &lockPath, const WorkLock::Holder &holder)
+{
+    QString text = QStringLiteral("Verrou retiré : ") + QDir::toNativeSeparators(lockPath);
+    text += holder.host.isEmpty() ? QStringLiteral(" (son propriétaire ne pouvait pas être lu")
+                                  : QStringLiteral(" (Ostrel sur l'ordinateur ") + holder.host;
+    if (holder.since.isValid()) {
+        text += QStringLiteral(", depuis le ") + holder.since.toString(QStringLiteral("dd/MM/yyyy"))
+            + QStringLiteral(" à ") + holder.since.toString(QStringLiteral("HH:mm"));
+    }
+    return text + QStringLiteral(").");
+}
+
+} // namespace
+
+Notice lockRemovalNotice(WorkLock::Removal removal, const QString &folder, const QString &lockPath,
+                         const WorkLock::Holder &holder, const QString &reason)
+{
+    switch (removal) {
+    case WorkLock::Removal::NoLock:
+        break;
+    case WorkLock::Removal::Removed:
+        return Notice::information(QString(), lockRemovedText(lockPath, holder));
+    case WorkLock::Removal::HeldHere:
+        return Notice::error(Notice::Verdict::Busy, QString(), folderBusyText(folder));
+    case WorkLock::Removal::Failed:
+        return Notice::error(Notice::Verdict::WriteFailed, QString(),
+                             QStringLiteral("Impossible de retirer le verrou ") + QDir::toNativeSeparators(lockPath)
+                                 + QStringLiteral(" : ") + reason);
+    }
+    return Notice();
+}
+
+Notice noLockNotice(const QString &directory, const QString &workFolder)
+{
+    return Notice::information(QString(), QStringLiteral("Aucun verrou à retirer dans ") + directory
+                                              + (workFolder == directory ? QString()
+                                                                         : QStringLiteral(" ni dans ") + workFolder)
+                                              + QLatin1Char('.'));
+}
+
+Notice noBackupNotice(const QString &historyFolder)
+{
+    // On standard error, as before: standard output holds the list alone.
+    return Notice::warning(Notice::Verdict::Done, QString(),
+                           QStringLiteral("Aucune sauvegarde dans ") + QDir::toNativeSeparators(historyFolder));
+}

@@ -52,6 +52,18 @@ Notice launchFailedNotice(const QString &program);
 // box's informative text or a console's second line.
 QString lockUnavailableReason(const QString &reason);
 
+// What unlock did with the lock of one folder: removed it (whose it was,
+// and since when), left it to a running copy on this computer, or could
+// not remove it (the system's reason). Null when there was none. Only the
+// command line tells them: they have no box title.
+Notice lockRemovalNotice(WorkLock::Removal removal, const QString &folder, const QString &lockPath,
+                         const WorkLock::Holder &holder, const QString &reason);
+// unlock found no lock in the Result'arc folder nor in the working folder.
+Notice noLockNotice(const QString &directory, const QString &workFolder);
+
+// backups found no copy of the table in the history folder.
+Notice noBackupNotice(const QString &historyFolder);
+
 // A competition row whose identifier cannot be read (a header line, say).
 QString unreadableCompetitionText(const QString &row);
 
