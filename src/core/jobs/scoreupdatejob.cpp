@@ -30,6 +30,17 @@ void debugLine(const QString &message)
     qt_message_output(QtDebugMsg, context, message);
 }
 
+// The text between quotes, made in one piece.
+QString quoted(QStringView text)
+{
+    QString line(text.size() + 2, Qt::Uninitialized);
+    QChar *out = line.data();
+    *out++ = QLatin1Char('"');
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = QLatin1Char('"');
+    return line;
+}
+
 // Writes the text as a diagnostic line, quoted as qCDebug(lcJobs) << text
 // quotes it. The debug stream checks every character of a quoted string for
 // the escapes it may need; text of plain printable ASCII without quote or
@@ -45,8 +56,11 @@ void writeDiagnostic(const QString &text)
             return;
         }
     }
-    debugLine(QLatin1Char('"') + text + QLatin1Char('"'));
+    debugLine(quoted(text));
 }
+
+// The score script goes to its file in blocks of about this many bytes.
+constexpr int scriptBlock = 64 * 1024;
 
 // The verdicts the update works from, taken from the look's: each line is
 // read once.
@@ -209,7 +223,28 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
     }
     qCDebug(lcJobs) << "Output to" << fileName;
 
-    QTextStream out(&file);
+    // The statements are plain ASCII: they are put together as bytes and
+    // handed to the file a block at a time (in text mode the device itself
+    // ends each line the system's way).
+    const bool diagnostics = lcJobs().isDebugEnabled();
+    QByteArray block;
+    block.reserve(scriptBlock + 1024);
+    // Each statement is made between quotes, as its diagnostic line shows
+    // it, and goes into the block without them.
+    QByteArray statement;
+    statement.reserve(1024);
+    const auto add = [&](void (*append)(QByteArray &, const ScoreRecord &), const ScoreRecord &record) {
+        statement.resize(0);
+        statement += '"';
+        append(statement, record);
+        statement += '"';
+        // Statements are made of digits and plain ASCII words: no escape.
+        if (diagnostics)
+            debugLine(QString::fromLatin1(statement.constData(), statement.size()));
+        block.append(statement.constData() + 1, statement.size() - 2);
+        block += '\n';
+    };
+    bool whole = true;
     for (const Line &line : lines) {
         writeDiagnostic(line.text);
         if (line.header)
@@ -219,17 +254,17 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
             script.refused.append(line);
             continue;
         }
-        const QString deletion = deleteStatement(line.record);
-        const QString insertion = insertStatement(line.record);
-        // Statements are made of digits and plain ASCII words: no escape.
-        debugLine(QLatin1Char('"') + deletion + QLatin1Char('"'));
-        debugLine(QLatin1Char('"') + insertion + QLatin1Char('"'));
-        out << deletion << '\n' << insertion << '\n';
+        add(appendDeleteStatement, line.record);
+        add(appendInsertStatement, line.record);
         ++script.written;
+        if (block.size() >= scriptBlock) {
+            whole = whole && file.write(block) == block.size();
+            block.resize(0);
+        }
     }
 
-    out.flush();
-    if (out.status() != QTextStream::Ok)
+    whole = whole && file.write(block) == block.size();
+    if (!whole)
         file.cancelWriting();
     if (!file.commit())
         script.failure = ScriptFailure::Write;

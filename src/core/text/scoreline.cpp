@@ -1,6 +1,7 @@
 #include "scoreline.h"
 
 #include <charconv>
+#include <cstring>
 
 bool readIntegerField(const QString &field, int *value)
 {
@@ -31,13 +32,84 @@ QChar resultLineSeparator(const QString &line)
     return QLatin1Char('\t');
 }
 
-// Appends the number as QString::number() writes it (decimal, "-" before a
-// negative one), without a string of its own for each number.
-void appendNumber(QString &text, qint64 number)
+// Reads a field of ASCII digits alone, maybe after a "-", of at most
+// mostDigits digits: too few to overflow, and read by the toolkit as by
+// this loop. Any other field (blanks, "+", other digits, more digits) gives
+// false and is left to the toolkit's reading.
+template <typename Integer>
+bool readPlainNumber(const QStringRef &field, int mostDigits, Integer *value)
 {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-    text += QLatin1String(digits, int(end.ptr - digits));
+    const QChar *at = field.constData();
+    const QChar *const end = at + field.size();
+    const bool negative = at != end && *at == QLatin1Char('-');
+    if (negative)
+        ++at;
+    if (at == end || end - at > mostDigits)
+        return false;
+    Integer read = 0;
+    for (; at != end; ++at) {
+        const unsigned digit = unsigned(at->unicode()) - unsigned('0');
+        if (digit > 9)
+            return false;
+        read = read * 10 + Integer(digit);
+    }
+    *value = negative ? -read : read;
+    return true;
+}
+
+// The statements' fixed words, and room for the longest of each: every
+// value a 64-bit number of at most 20 characters ("-" included).
+const char deleteWords[] = "DELETE FROM Resultat WHERE Resultat.IDCibles = ";
+const char insertWords[] = "INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, "
+                           "Result_serie[1], Result_serie[2], Result_serie[3], "
+                           "Result_serie[4]) VALUES (";
+constexpr int numberRoom = 20;
+constexpr int deleteRoom = int(sizeof deleteWords) - 1 + numberRoom;
+constexpr int insertRoom = int(sizeof insertWords) - 1 + 8 * numberRoom + 7 * 2 + 1;
+
+// Copies the words without their final NUL; returns the end.
+template <std::size_t N>
+char *putWords(char *out, const char (&words)[N])
+{
+    std::memcpy(out, words, N - 1);
+    return out + N - 1;
+}
+
+// Writes the number as QString::number() writes it (decimal, "-" before a
+// negative one); returns the end.
+char *putNumber(char *out, qint64 number)
+{
+    return std::to_chars(out, out + numberRoom, number).ptr;
+}
+
+char *putDelete(char *out, const ScoreRecord &record)
+{
+    return putNumber(putWords(out, deleteWords), record.id);
+}
+
+char *putInsert(char *out, const ScoreRecord &record)
+{
+    out = putWords(out, insertWords);
+    const qint64 values[8] = {record.id, record.total(), record.nb10, record.nb9,
+                              record.series[0], record.series[1],
+                              record.series[2], record.series[3]};
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0) {
+            *out++ = ',';
+            *out++ = ' ';
+        }
+        out = putNumber(out, values[i]);
+    }
+    *out++ = ')';
+    return out;
+}
+
+// Appends what put() writes, given room enough for its longest text.
+template <int Room, typename Put>
+void appendPut(QByteArray &script, Put put)
+{
+    char text[Room];
+    script.append(text, int(put(text) - text));
 }
 
 } // namespace
@@ -60,17 +132,35 @@ ResultLineError parseResultLine(const QString &line, ScoreRecord *record)
     // splitResultLine() followed by readIdentifierField() on the first field
     // and readIntegerField() on the six others.
     const QChar separator = resultLineSeparator(line);
-    if (line.count(separator) < 6)
+
+    // Where each of the first seven fields ends. Fewer than six separators
+    // in the whole line is too few values, whatever the fields hold.
+    const QChar *const text = line.constData();
+    const int size = line.size();
+    int ends[7];
+    int found = 0;
+    for (int i = 0; i < size && found < 6; ++i) {
+        if (text[i] == separator)
+            ends[found++] = i;
+    }
+    if (found < 6)
         return ResultLineError::TooFewValues;
+    int last = ends[5] + 1;
+    while (last < size && text[last] != separator)
+        ++last;
+    ends[6] = last;
 
     // The identifier first, in 64 bits, then the six counts and scores.
-    int end = line.indexOf(separator);
-    bool ok = false;
-    const qint64 id = line.leftRef(end).toLongLong(&ok, 10);
+    // Plain digits, the usual case, are read here; anything else as the
+    // toolkit reads it.
+    bool ok = true;
+    const QStringRef idField(&line, 0, ends[0]);
+    qint64 id = 0;
+    if (!readPlainNumber(idField, 18, &id))
+        id = idField.toLongLong(&ok, 10);
     if (!ok)
         return ResultLineError::Id;
     record->id = id;
-    int start = end + 1;
 
     int *const targets[6] = {&record->nb10, &record->nb9,
                              &record->series[0], &record->series[1],
@@ -80,13 +170,14 @@ ResultLineError parseResultLine(const QString &line, ScoreRecord *record)
         ResultLineError::Score1, ResultLineError::Score2,
         ResultLineError::Score3, ResultLineError::Score4};
     for (int i = 0; i < 6; ++i) {
-        end = line.indexOf(separator, start);
-        const QStringRef field = end < 0 ? line.midRef(start) : line.midRef(start, end - start);
-        const int read = field.toInt(&ok, 10);
+        const int start = ends[i] + 1;
+        const QStringRef field(&line, start, ends[i + 1] - start);
+        int read = 0;
+        if (!readPlainNumber(field, 9, &read))
+            read = field.toInt(&ok, 10);
         if (!ok)
             return errors[i];
         *targets[i] = read;
-        start = end + 1;
     }
     return ResultLineError::None;
 }
@@ -213,28 +304,24 @@ QString lastNonEmptyLine(const QString &text)
 // looking for placeholders in the long INSERT text cost more than the rest.
 QString deleteStatement(const ScoreRecord &record)
 {
-    QString text;
-    text.reserve(64);
-    text += QLatin1String("DELETE FROM Resultat WHERE Resultat.IDCibles = ");
-    appendNumber(text, record.id);
-    return text;
+    QByteArray text;
+    appendDeleteStatement(text, record);
+    return QString::fromLatin1(text.constData(), text.size());
 }
 
 QString insertStatement(const ScoreRecord &record)
 {
-    QString text;
-    text.reserve(200);
-    text += QLatin1String("INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, "
-                          "Result_serie[1], Result_serie[2], Result_serie[3], "
-                          "Result_serie[4]) VALUES (");
-    const qint64 values[8] = {record.id, record.total(), record.nb10, record.nb9,
-                              record.series[0], record.series[1],
-                              record.series[2], record.series[3]};
-    for (int i = 0; i < 8; ++i) {
-        if (i > 0)
-            text += QLatin1String(", ");
-        appendNumber(text, values[i]);
-    }
-    text += QLatin1Char(')');
-    return text;
+    QByteArray text;
+    appendInsertStatement(text, record);
+    return QString::fromLatin1(text.constData(), text.size());
+}
+
+void appendDeleteStatement(QByteArray &script, const ScoreRecord &record)
+{
+    appendPut<deleteRoom>(script, [&record](char *out) { return putDelete(out, record); });
+}
+
+void appendInsertStatement(QByteArray &script, const ScoreRecord &record)
+{
+    appendPut<insertRoom>(script, [&record](char *out) { return putInsert(out, record); });
 }

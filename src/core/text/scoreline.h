@@ -1,6 +1,7 @@
 #ifndef SCORELINE_H
 #define SCORELINE_H
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -74,5 +75,11 @@ QString lastNonEmptyLine(const QString &text);
 // The two statements of one result, in the order they are written.
 QString deleteStatement(const ScoreRecord &record);
 QString insertStatement(const ScoreRecord &record);
+
+// The same statements appended to a script's bytes (plain ASCII, no line
+// end): the score script is written from these without a string of its own
+// for each statement.
+void appendDeleteStatement(QByteArray &script, const ScoreRecord &record);
+void appendInsertStatement(QByteArray &script, const ScoreRecord &record);
 
 #endif // SCORELINE_H
