@@ -165,6 +165,19 @@ qint64 peakMemoryKiB()
     return -1;
 }
 
+QString machineLoad()
+{
+#ifdef Q_OS_LINUX
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QList<QByteArray> fields = loadavg.readAll().simplified().split(' ');
+        if (fields.size() >= 3)
+            return QString::fromLatin1(fields.at(0) + ' ' + fields.at(1) + ' ' + fields.at(2));
+    }
+#endif
+    return QStringLiteral("n/a");
+}
+
 qint64 ChildRun::value(const char *name) const
 {
     const QByteArray prefix = QByteArray(name) + ' ';

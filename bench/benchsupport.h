@@ -42,6 +42,10 @@ QStringList archerRows(int count);      // query helper: the nine archer fields
 // not tell.
 qint64 peakMemoryKiB();
 
+// The machine's load averages over 1, 5 and 15 minutes as /proc/loadavg
+// gives them, or "n/a" where the system does not tell.
+QString machineLoad();
+
 // Runs this program again with other arguments and waits for it, timed from
 // just before its start to just after its end.
 struct ChildRun

@@ -1,7 +1,10 @@
 // ostrel-bench: how long the wizard's work takes and how it grows.
-// Run as it stands: build/ostrel-bench. It runs itself again as a child for
-// what must start in a fresh process (start-up) or ends the process (the
-// standalone export).
+// Run as it stands: build/ostrel-bench, or with the names of the measures
+// wanted (build/ostrel-bench score prepare). It runs itself again as a child
+// for what must start in a fresh process (start-up) or ends the process (the
+// standalone export). build/ostrel-bench --score-script-once LINES makes one
+// score script and nothing else, --prepare-once LINES one prepare(), for a
+// profiler.
 
 #include "benchsupport.h"
 #include "sections.h"
@@ -48,10 +51,28 @@ int main(int argc, char *argv[])
         return exportChild(arguments.value(2).toInt());
     if (arguments.value(1) == QLatin1String("--startup-child"))
         return startUpChild(arguments.value(2));
-    if (arguments.size() > 1) {
-        std::fprintf(stderr, "usage: %s\n", qPrintable(arguments.first()));
-        return 2;
+    if (arguments.value(1) == QLatin1String("--score-script-once"))
+        return scoreScriptChild(arguments.value(2).toInt());
+    if (arguments.value(1) == QLatin1String("--prepare-once"))
+        return prepareChild(arguments.value(2).toInt());
+
+    // The measures named, or all of them.
+    const QStringList known{QStringLiteral("start-up"), QStringLiteral("score"), QStringLiteral("prepare"),
+                            QStringLiteral("list"), QStringLiteral("export")};
+    QStringList chosen = arguments.mid(1);
+    for (const QString &name : qAsConst(chosen)) {
+        if (!known.contains(name)) {
+            std::fprintf(stderr,
+                         "usage: %s [%s]...\n"
+                         "       %s --score-script-once LINES   (one writeScoreScript(), for a profiler)\n"
+                         "       %s --prepare-once LINES        (one file read and prepare(), for a profiler)\n",
+                         qPrintable(arguments.first()), qPrintable(known.join(QLatin1Char('|'))),
+                         qPrintable(arguments.first()), qPrintable(arguments.first()));
+            return 2;
+        }
     }
+    if (chosen.isEmpty())
+        chosen = known;
 
     if (!configuration)
         configuration = std::make_unique<QTemporaryDir>();
@@ -62,12 +83,21 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
 
     Table table(tableHeader());
+    table.addRow({QStringLiteral("Machine load at start (/proc/loadavg: 1, 5, 15 min)"), QString(), QString(),
+                  QString(), machineLoad(), QString()});
     bool ok = true;
     // Start-up first, while this process is still small.
-    ok = benchStartUp(table) && ok;
-    ok = benchScoreScript(table) && ok;
-    ok = benchCompetitionList(table) && ok;
-    ok = benchExport(table) && ok;
+    if (chosen.contains(QLatin1String("start-up")))
+        ok = benchStartUp(table) && ok;
+    if (chosen.contains(QLatin1String("score")))
+        ok = benchScoreScript(table) && ok;
+    if (chosen.contains(QLatin1String("prepare")))
+        ok = benchPrepare(table) && ok;
+    if (chosen.contains(QLatin1String("list")))
+        ok = benchCompetitionList(table) && ok;
+    if (chosen.contains(QLatin1String("export")))
+        ok = benchExport(table) && ok;
+    table.addRow({QStringLiteral("Machine load at end"), QString(), QString(), QString(), machineLoad(), QString()});
 
     table.addNote(QStringLiteral("Per item: the time above the smallest run (no line for the score script, "
                                  "one archer for the export) divided by the items added; without such a run, "

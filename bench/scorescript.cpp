@@ -45,6 +45,17 @@ const Size sizes[] = {{0, 21}, {1000, 21}, {10000, 15}, {100000, 7}};
 
 } // namespace
 
+int scoreScriptChild(int lines)
+{
+    QTemporaryDir work;
+    const QString resultarc = work.filePath(QStringLiteral("resultarc"));
+    makeResultarcDir(resultarc);
+    QDir::setCurrent(work.path());
+    Ostrel dialog(Ostrel::UpdateScores, resultLines(lines));
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditFFTA"))->setText(resultarc);
+    return dialog.writeScoreScript() ? 0 : 1;
+}
+
 bool benchScoreScript(Table &table)
 {
     QTemporaryDir work;
