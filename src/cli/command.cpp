@@ -79,6 +79,8 @@ int Command::lockRefused(OstrelCli &cli, const QString &folder, WorkLock::Result
 int Command::planStatus(OstrelCli &cli, const ScoreUpdateJob::Plan &plan)
 {
     switch (plan.stage) {
+    case ScoreUpdateJob::Stage::HelpersMissing:
+        return cli.report(plan.notice);
     case ScoreUpdateJob::Stage::WorkFolder:
         return lockRefused(cli, plan.folder, WorkLock::Result::Unavailable, plan.lock);
     case ScoreUpdateJob::Stage::FolderBusy:

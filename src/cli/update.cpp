@@ -42,6 +42,8 @@ int Update::execute(OstrelCli &cli, const QStringList &arguments)
 
     const ScoreUpdateJob::Outcome outcome = runJob(job, &ScoreUpdateJob::finished, [&] { job.apply(plan); });
     switch (outcome.stage) {
+    case ScoreUpdateJob::Stage::HelpersMissing:
+        return cli.report(outcome.notice);
     case ScoreUpdateJob::Stage::WorkFolder:
         return lockRefused(cli, outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
     case ScoreUpdateJob::Stage::FolderBusy:

@@ -46,6 +46,7 @@ void Ostrel::requestCompetitions()
 void Ostrel::queryFinished(const EntryExportJob::Outcome &outcome)
 {
     switch (outcome.stage) {
+    case EntryExportJob::Stage::HelpersMissing:
     case EntryExportJob::Stage::WorkFolder:
     case EntryExportJob::Stage::FolderBusy:
     case EntryExportJob::Stage::FolderElsewhere:

@@ -30,6 +30,9 @@ void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Plan &plan)
 {
     setBusy(false);
     switch (plan.stage) {
+    case ScoreUpdateJob::Stage::HelpersMissing:
+        showNotice(plan.notice);
+        return;
     case ScoreUpdateJob::Stage::NothingToDo: {
         const ScoreUpdateJob::Line *first = ScoreUpdateJob::firstRefused(plan.lines);
         showError(tr("Aucun score"), tr("Aucune ligne ne donne de score : rien n'a été changé dans Result'arc."),
@@ -142,6 +145,9 @@ bool Ostrel::writeScoreScript()
 
     const ScoreUpdateJob::Outcome outcome = scoreJob.writeFiles(plan);
     switch (outcome.stage) {
+    case ScoreUpdateJob::Stage::HelpersMissing:
+        showNotice(outcome.notice);
+        return false;
     case ScoreUpdateJob::Stage::WorkFolder:
         showLockRefused(outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
         return false;

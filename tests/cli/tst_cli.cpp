@@ -873,14 +873,18 @@ void tst_Cli::missingHelperFolder_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("helper");
 
-    QTest::newRow("competitions") << QStringList{"competitions"} << 4 << "SQLSelect.exe";
+    QTest::newRow("competitions") << QStringList{"competitions"} << 4 << "SQLSelect.exe est introuvable";
     QTest::newRow("export") << QStringList{"export", "--competition", "2", "--depart", "1"} << 4
-                            << "SQLSelect.exe";
-    QTest::newRow("update") << QStringList{"update", "RESULTS"} << 4 << "SQLScript.exe";
+                            << "SQLSelect.exe est introuvable";
+    QTest::newRow("update") << QStringList{"update", "RESULTS"} << 4
+                            << "SQLSelect.exe et SQLScript.exe sont introuvables";
+    QTest::newRow("check") << QStringList{"check", "RESULTS"} << 4
+                           << "SQLSelect.exe et SQLScript.exe sont introuvables";
 }
 
-// A copy of the program without SQLSelect/ beside it says which helper it
-// could not start; nothing is written and the table is unchanged.
+// A copy of the program without SQLSelect/ beside it says which helpers
+// are missing and where they go, before it writes anything: no backup, no
+// history entry, no lock, no work file; the table is unchanged.
 void tst_Cli::missingHelperFolder()
 {
     QFETCH(QStringList, arguments);
@@ -893,13 +897,21 @@ void tst_Cli::missingHelperFolder()
     arguments.replaceInStrings("RESULTS", demo->results);
     const QByteArray pairBefore = tablePair(*demo);
 
+    const QMap<QString, QByteArray> installation = folderSnapshot(demo->resultarc);
+    const int entriesBefore = BackupHistory::entries().size();
+    const QStringList workBefore = QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
     RUN_CLI_PROCESS(run, QStringList{"--resultarc", demo->resultarc} + arguments, work, program);
     QCOMPARE(run.exitCode, exitCode);
-    QVERIFY2(run.err.contains("Impossible de lancer le programme " + lone.path().toUtf8() + "/SQLSelect/"
-                              + helper.toUtf8()),
-             qPrintable(describe(run)));
+    const QString told = helper + " dans " + QDir::toNativeSeparators(lone.path() + "/SQLSelect")
+        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir LISEZMOI.txt "
+          "dans ce dossier), puis recommencez.";
+    QVERIFY2(run.err.contains(told.toUtf8()), qPrintable(describe(run)));
+    QVERIFY(run.out.isEmpty());
     QCOMPARE(tablePair(*demo), pairBefore);
-    QVERIFY(!QFile::exists(work + "/resultarc-export.csv"));
+    QCOMPARE(folderSnapshot(demo->resultarc), installation);
+    QCOMPARE(BackupHistory::entries().size(), entriesBefore);
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), workBefore);
 }
 
 // The locks of a job: the working folder may be the Result'arc folder; a lock

@@ -1,6 +1,7 @@
 #include "fakeaccess.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 FakeAccess::FakeAccess(QObject *parent)
@@ -74,4 +75,9 @@ void FakeAccess::cancel()
 {
     ++cancels;
     pending = false;
+}
+
+bool FakeAccess::hasProgram(const QString &program) const
+{
+    return !absent.contains(QFileInfo(program).fileName());
 }

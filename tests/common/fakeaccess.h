@@ -29,7 +29,10 @@ public:
 
     QString queryProgram() const override { return QStringLiteral("/fake/SQLSelect.exe"); }
     QString scriptProgram() const override { return QStringLiteral("/fake/SQLScript.exe"); }
+    // Every program is there but those named in `absent` ("SQLScript.exe").
+    bool hasProgram(const QString &program) const override;
 
+    QStringList absent;
     QList<Answer> answers;
     HelperEnd scriptEnd{true, false, 0, QString()};
     bool synchronous = false;

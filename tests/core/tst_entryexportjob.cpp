@@ -12,6 +12,7 @@
 #include "permissionsguard.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -66,6 +67,8 @@ class tst_EntryExportJob : public QObject
 private slots:
     void outcomes_data();
     void outcomes();
+    void missingHelper_data();
+    void missingHelper();
     void cancel();
     void emptyShoot_data();
     void emptyShoot();
@@ -215,6 +218,64 @@ void tst_EntryExportJob::outcomes()
         QCOMPARE(other.lock(root.path()), WorkLock::Result::Elsewhere);
     else
         QCOMPARE(other.lock(root.path()), WorkLock::Result::Taken);
+}
+
+void tst_EntryExportJob::missingHelper_data()
+{
+    QTest::addColumn<bool>("archers");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("text"); // empty: the query runs
+
+    const QString missing = "SQLSelect.exe est introuvable dans " + QDir::toNativeSeparators(QFileInfo("/fake").absoluteFilePath())
+        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir "
+          "LISEZMOI.txt dans ce dossier), puis recommencez.";
+    QTest::newRow("competitions, no query helper") << false << QStringList{"SQLSelect.exe"} << missing;
+    QTest::newRow("archers, no query helper") << true << QStringList{"SQLSelect.exe"} << missing;
+    QTest::newRow("no script helper: not needed to read") << false << QStringList{"SQLScript.exe"} << QString();
+}
+
+// Without the query helper in its folder, a query stops before it takes the
+// working folder: nothing is asked nor written there, and the outcome says
+// which program goes where.
+void tst_EntryExportJob::missingHelper()
+{
+    QFETCH(bool, archers);
+    QFETCH(QStringList, absent);
+    QFETCH(QString, text);
+
+    QTemporaryDir root;
+    CurrentDirGuard cwd(root.path());
+    FakeAccess access;
+    access.absent = absent;
+    access.answers = {FakeAccess::rows({"1;Salle;Vichy;2026-01-17"})};
+    EntryExportJob job(&access);
+    QSignalSpy finished(&job, &EntryExportJob::finished);
+    QSignalSpy steps(&job, &EntryExportJob::step);
+    WorkLock held(WorkLock::Place::WorkFolder);
+    if (archers)
+        job.start("/resultarc", 2, 1);
+    else
+        job.competitions("/resultarc");
+    if (text.isEmpty()) {
+        // The query runs, and holds the working folder until it is answered.
+        QCOMPARE(held.lock(root.path()), WorkLock::Result::Busy);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().value<EntryExportJob::Outcome>().stage, EntryExportJob::Stage::Done);
+        QCOMPARE(access.queries.size(), 1);
+        return;
+    }
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+    QCOMPARE(finished.count(), 0);
+    QTRY_COMPARE(finished.count(), 1);
+    const auto outcome = finished.first().first().value<EntryExportJob::Outcome>();
+    QCOMPARE(outcome.stage, EntryExportJob::Stage::HelpersMissing);
+    QCOMPARE(outcome.notice.kind, Notice::Kind::Error);
+    QCOMPARE(outcome.notice.verdict, Notice::Verdict::HelperFailed);
+    QCOMPARE(outcome.notice.text, text);
+    QVERIFY(access.queries.isEmpty());
+    QCOMPARE(steps.count(), 0);
+    QVERIFY(!job.isRunning());
+    QCOMPARE(held.lock(root.path()), WorkLock::Result::Taken);
 }
 
 // Cancelled, a query ends at once, frees the working folder and reports

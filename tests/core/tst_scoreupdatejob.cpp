@@ -9,6 +9,8 @@
 #include "permissionsguard.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +60,8 @@ private slots:
     void outcomes_data();
     void outcomes();
     void applyWithoutScore();
+    void missingHelpers_data();
+    void missingHelpers();
     void cancel();
     void readBack_data();
     void readBack();
@@ -550,6 +554,73 @@ void tst_ScoreUpdateJob::applyWithoutScore()
     QVERIFY(access.scripts.isEmpty());
     QVERIFY(!QFile::exists(f.resultarc + "/Resultat-old.FIC"));
     QVERIFY(!QFile::exists(f.work + "/zelkor.sql"));
+}
+
+void tst_ScoreUpdateJob::missingHelpers_data()
+{
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<bool>("goneAfterLook"); // the helpers were there when the plan was made
+    QTest::addColumn<QString>("text");
+
+    const QString where = " dans " + QDir::toNativeSeparators(QFileInfo("/fake").absoluteFilePath())
+        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir "
+          "LISEZMOI.txt dans ce dossier), puis recommencez.";
+    QTest::newRow("no query helper") << QStringList{"SQLSelect.exe"} << false
+                                     << "SQLSelect.exe est introuvable" + where;
+    QTest::newRow("no script helper") << QStringList{"SQLScript.exe"} << false
+                                      << "SQLScript.exe est introuvable" + where;
+    QTest::newRow("neither") << QStringList{"SQLScript.exe", "SQLSelect.exe"} << false
+                             << "SQLSelect.exe et SQLScript.exe sont introuvables" + where;
+    QTest::newRow("script helper gone after the look") << QStringList{"SQLScript.exe"} << true
+                                                       << "SQLScript.exe est introuvable" + where;
+}
+
+// A helper missing from its folder stops the update before anything is
+// locked, backed up or written, in either phase; the plan or the outcome
+// says which program goes where.
+void tst_ScoreUpdateJob::missingHelpers()
+{
+    QFETCH(QStringList, absent);
+    QFETCH(bool, goneAfterLook);
+    QFETCH(QString, text);
+
+    UpdateFixture f;
+    QVERIFY(f.make());
+    QDir(BackupHistory::folder()).removeRecursively();
+    FakeAccess access;
+    access.answers = {FakeAccess::rows({"12", "13"})};
+    if (!goneAfterLook)
+        access.absent = absent;
+    ScoreUpdateJob job(&access);
+    QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
+    QSignalSpy finished(&job, &ScoreUpdateJob::finished);
+    job.prepare(f.resultarc, {line12, line13});
+    QTRY_COMPARE(prepared.count(), 1);
+    const auto plan = prepared.first().first().value<ScoreUpdateJob::Plan>();
+    QCOMPARE(access.queries.size(), goneAfterLook ? 1 : 0);
+    if (goneAfterLook) {
+        QCOMPARE(plan.stage, ScoreUpdateJob::Stage::Done);
+        access.absent = absent;
+    } else {
+        QCOMPARE(plan.stage, ScoreUpdateJob::Stage::HelpersMissing);
+        QCOMPARE(plan.notice.text, text);
+        QCOMPARE(plan.notice.verdict, Notice::Verdict::HelperFailed);
+        QVERIFY(f.locksFree());
+    }
+
+    job.apply(plan);
+    QTRY_COMPARE(finished.count(), 1);
+    const auto outcome = finished.first().first().value<ScoreUpdateJob::Outcome>();
+    QCOMPARE(outcome.stage, ScoreUpdateJob::Stage::HelpersMissing);
+    QCOMPARE(outcome.notice.kind, Notice::Kind::Error);
+    QCOMPARE(outcome.notice.verdict, Notice::Verdict::HelperFailed);
+    QCOMPARE(outcome.notice.text, text);
+    QVERIFY(access.scripts.isEmpty());
+    const QStringList untouched{"Resultat.FIC", "Resultat.ndx"};
+    QCOMPARE(QDir(f.resultarc).entryList(QDir::Files | QDir::Hidden, QDir::Name), untouched);
+    QCOMPARE(QDir(f.work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+    QVERIFY(BackupHistory::entries().isEmpty());
+    QVERIFY(f.locksFree());
 }
 
 // Cancelled while Result'arc is asked: the query ends and the working

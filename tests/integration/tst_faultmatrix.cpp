@@ -62,12 +62,12 @@ QMap<QString, QByteArray> databaseFiles(const QString &resultarc)
     return files;
 }
 
-// A copy of a stand-in helper that cannot be run (rw-r--r--).
+// The stand-in helpers, one of them a copy that cannot be run (rw-r--r--).
 void installNonExecutable(const QString &name)
 {
-    removeHelpers();
-    QDir().mkpath(helperFolder());
+    installStandInHelpers();
     const QString target = helperFolder() + '/' + name;
+    QFile::remove(target);
     QFile::copy(QStringLiteral(OSTREL_STANDIN_DIR) + '/' + name, target);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -217,7 +217,10 @@ void tst_FaultMatrix::exportFaults_data()
     QTest::addColumn<QString>("box"); // "@" stands for the path the box names
 
     const QString launch = "Erreur de lancement|Impossible de lancer le programme @";
-    QTest::newRow("helper missing") << "helper missing" << launch;
+    QTest::newRow("helper missing") << "helper missing"
+                                    << "Programme introuvable|SQLSelect.exe est introuvable dans @. Copiez-y les "
+                                       "programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir "
+                                       "LISEZMOI.txt dans ce dossier), puis recommencez.";
     QTest::newRow("helper not executable") << "helper not executable" << launch;
     QTest::newRow("ends above 0 after writing rows") << "ends above 0" << archersFailedBox;
     QTest::newRow("ends at 0 without output") << "ends at 0 without output" << archersFailedBox;
@@ -273,7 +276,7 @@ void tst_FaultMatrix::exportFaults()
     const QByteArray rows = "9001;424242;SHCL;FAUX;Archer;Club;1;1A;0\n";
     if (fault == "helper missing") {
         removeHelpers();
-        named = WDRequest::programPath();
+        named = QDir::toNativeSeparators(helperFolder());
     } else if (fault == "helper not executable") {
         installNonExecutable("SQLSelect.exe");
         named = WDRequest::programPath();
@@ -407,7 +410,13 @@ void tst_FaultMatrix::scoreFaults_data()
     const QString copyNdx = "Copie impossible|Impossible de copier le fichier Resultat.ndx";
     const QString script = QString::fromUtf8("Erreur ouverture fichier|Impossible de créer le fichier @");
 
-    QTest::newRow("helper missing") << "helper missing" << launch << false << true << false;
+    // Missing from their folder, the helpers stop the update before anything is written.
+    QTest::newRow("helpers missing")
+        << "helper missing"
+        << "Programmes introuvables|SQLSelect.exe et SQLScript.exe sont introuvables dans @. Copiez-y les "
+           "programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir LISEZMOI.txt dans ce "
+           "dossier), puis recommencez."
+        << false << false << false;
     QTest::newRow("helper not executable") << "helper not executable" << launch << false << true << false;
     QTest::newRow("ends above 0") << "ends above 0" << updateFailedBox << true << true << false;
     QTest::newRow("ends below 0 (slot called directly)")
@@ -460,7 +469,7 @@ void tst_FaultMatrix::scoreFaults()
     QString named;
     if (fault == "helper missing") {
         removeHelpers();
-        named = SQLScript::programPath();
+        named = QDir::toNativeSeparators(helperFolder());
     } else if (fault == "helper not executable") {
         installNonExecutable("SQLScript.exe");
         named = SQLScript::programPath();

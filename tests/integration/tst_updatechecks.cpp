@@ -256,10 +256,14 @@ void tst_UpdateChecks::resultsFile_data()
         const QString written = QString::fromUtf8("%1 scores écrits, la relecture dans Result'arc a échoué (").arg(demo.size());
         row("target query ends above 0") << standalone << file(demo) << QueryEndsAbove0 << demo
                                          << QStringList{successBox(written + "Code de sortie : 3).")};
-        row("target query helper missing")
-            << standalone << file(demo) << QueryMissing << demo
-            << QStringList{successBox(written + "Impossible de lancer le programme " + helperFolder()
-                                      + "/SQLSelect.exe).")};
+        // A helper missing from its folder stops the update before anything
+        // is written.
+        row("query helper missing")
+            << standalone << file(demo) << QueryMissing << QStringList{}
+            << QStringList{box("critical", "Programme introuvable",
+                               "SQLSelect.exe est introuvable dans " + QDir::toNativeSeparators(helperFolder())
+                                   + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec "
+                                     "Result'arc (voir LISEZMOI.txt dans ce dossier), puis recommencez.")};
     }
 }
 

@@ -56,6 +56,9 @@ const QString archersFailed = QString::fromUtf8(
     "Erreur Result'arc|La liste des archers n'a pas pu être lue dans Result'arc.");
 const QString noFfta = "Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Resultarc.";
 const QString launchFailed = "Erreur de lancement|Impossible de lancer le programme @program";
+const QString helperMissing = "Programme introuvable|SQLSelect.exe est introuvable dans @helpers. Copiez-y les "
+                              "programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir "
+                              "LISEZMOI.txt dans ce dossier), puis recommencez.";
 
 // A Result'arc folder, the current directory where output.csv goes, a folder
 // for the export file, and the file where the fake helper records what it saw.
@@ -226,6 +229,7 @@ public:
         NoOutput,
         StaleOutputLocked,
         NoHelper,
+        HelperNotAProgram,
         NoCurrentRow,
         CurrentRowNotHighlighted,
         SaveCancelled,
@@ -445,7 +449,8 @@ void tst_EntryExport::failures_data()
         row("competitions, helper crashes", CompetitionQuery, HelperCrash, noRows);
         row("competitions, no output file", CompetitionQuery, NoOutput, noRows);
         row("competitions, stale output locked", CompetitionQuery, StaleOutputLocked, noRows);
-        row("competitions, helper missing", CompetitionQuery, NoHelper, launchFailed);
+        row("competitions, helper missing", CompetitionQuery, NoHelper, helperMissing);
+        row("competitions, helper is no program", CompetitionQuery, HelperNotAProgram, launchFailed);
         row("archers, no ffta.exe", ArcherQuery, NoFfta, noFfta);
         row("archers, no current row", ArcherQuery, NoCurrentRow,
             QString::fromUtf8("Sélection d'une compétition|Aucune compétition sélectionnée. "
@@ -458,7 +463,7 @@ void tst_EntryExport::failures_data()
         row("archers, helper crashes", ArcherQuery, HelperCrash, archersFailed);
         row("archers, no output file", ArcherQuery, NoOutput, archersFailed);
         row("archers, stale output locked", ArcherQuery, StaleOutputLocked, archersFailed);
-        row("archers, helper missing", ArcherQuery, NoHelper, launchFailed);
+        row("archers, helper missing", ArcherQuery, NoHelper, helperMissing);
         if (standalone) {
             row("save dialog cancelled", Export, SaveCancelled,
                 QString::fromUtf8("Erreur fichier|Le nom de fichier sélectionné est vide."));
@@ -486,6 +491,7 @@ void tst_EntryExport::failures()
     CurrentDirGuard cwd(f.work);
     const QString exportPath = f.exportDir + "/archers.csv";
     box.replace("@program", helperFolder() + "/SQLSelect.exe");
+    box.replace("@helpers", QDir::toNativeSeparators(helperFolder()));
     box.replace("@export", exportPath);
 
     Ostrel dialog(standalone ? 0 : 1, {});
@@ -525,6 +531,11 @@ void tst_EntryExport::failures()
         break;
     case NoHelper:
         removeHelpers();
+        break;
+    case HelperNotAProgram:
+        // There, but the system cannot start it.
+        QVERIFY(QFile::remove(helperFolder() + "/SQLSelect.exe"));
+        QVERIFY(writeFile(helperFolder() + "/SQLSelect.exe", "not a program"));
         break;
     case NoCurrentRow:
         competitionList(dialog)->setCurrentRow(-1);

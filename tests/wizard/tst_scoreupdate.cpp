@@ -863,15 +863,22 @@ void tst_ScoreUpdate::crashWithCodeZero()
 void tst_ScoreUpdate::helperCannotStart_data()
 {
     QTest::addColumn<bool>("present");
-    QTest::newRow("no helper") << false;
-    QTest::newRow("helper not executable") << true;
+    QTest::addColumn<QString>("box"); // "@": the helpers' folder, with the system's separators
+    QTest::newRow("no helper") << false
+                               << "Programmes introuvables|SQLSelect.exe et SQLScript.exe sont introuvables dans "
+                                  "@. Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec "
+                                  "Result'arc (voir LISEZMOI.txt dans ce dossier), puis recommencez.";
+    QTest::newRow("helper not executable")
+        << true << "Erreur de lancement|Impossible de lancer le programme " + helperFolder() + "/SQLScript.exe";
 }
 
-// A helper that cannot be started is reported, and the dialog waits on
-// page 1; once the helper is there, Suite tries again.
+// A helper missing from its folder is told before anything is written; one
+// that is there but cannot be started is told once the script is ready. The
+// dialog waits on page 1; once the helper is there, Suite tries again.
 void tst_ScoreUpdate::helperCannotStart()
 {
     QFETCH(bool, present);
+    QFETCH(QString, box);
 
     Fixture f;
     const QString program = QCoreApplication::applicationDirPath() + "/SQLSelect/SQLScript.exe";
@@ -888,11 +895,14 @@ void tst_ScoreUpdate::helperCannotStart()
     ModalAnswerer answerer;
     button(dialog, "okButton")->click();
 
-    const QString launchBox = "Erreur de lancement|Impossible de lancer le programme " + program;
+    const QString launchBox = box.replace("@", QDir::toNativeSeparators(helperFolder()));
     QTRY_COMPARE_WITH_TIMEOUT(answerer.boxSummaries(), QStringList{launchBox}, helperTimeout);
     verifyIcons(answerer);
     VERIFY_STOPPED_ON_PAGE_1(dialog, f);
-    QCOMPARE(readFile(f.script()), script12);
+    if (present)
+        QCOMPARE(readFile(f.script()), script12);
+    else
+        QVERIFY(!QFile::exists(f.script()));
 
     installFakeHelpers();
     button(dialog, "okButton")->click();

@@ -46,6 +46,8 @@ public:
     // The programs the user is told about when they cannot be started.
     virtual QString queryProgram() const = 0;
     virtual QString scriptProgram() const = 0;
+    // Whether one of those programs is there to be started: a file.
+    virtual bool hasProgram(const QString &program) const;
 
 signals:
     void answered(const ResultarcAccess::Answer &answer);

@@ -3,6 +3,7 @@
 #include "logcategories.h"
 
 #include "entryquery.h"
+#include "helpercheck.h"
 #include "messages.h"
 #include "processaccess.h"
 #include "queuedend.h"
@@ -55,6 +56,12 @@ void EntryExportJob::startQuery(const QString &directory, const QString &sql, Qu
 {
     Outcome refused;
     refused.query = query;
+    refused.notice = helpersMissingNotice(HelperCheck::of(*access, HelperCheck::Query));
+    if (!refused.notice.isNull()) {
+        refused.stage = Stage::HelpersMissing;
+        emitFinished(refused);
+        return;
+    }
     refused.folder = WorkLock::workingFolder();
     if (!WorkLock::isWritableFolder(refused.folder)) {
         qCDebug(lcJobs) << "Cannot write in the working folder" << refused.folder;

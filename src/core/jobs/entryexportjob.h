@@ -29,6 +29,7 @@ public:
 
     enum class Stage {
         Done,             // the helper answered: the rows are its answer (maybe none)
+        HelpersMissing,   // the query helper is not in its folder: nothing was done
         WorkFolder,       // the working folder is gone or cannot be written
         FolderBusy,       // another running copy on this computer works in the working folder
         FolderElsewhere,  // another computer holds the working folder's lock

@@ -3,6 +3,7 @@
 #include "logcategories.h"
 
 #include "backuphistory.h"
+#include "helpercheck.h"
 #include "messages.h"
 #include "processaccess.h"
 #include "queuedend.h"
@@ -327,6 +328,15 @@ void ScoreUpdateJob::releaseLocks()
 // neither.
 void ScoreUpdateJob::prepare(const QString &directory, const QStringList &lines)
 {
+    const Notice missing = helpersMissingNotice(HelperCheck::of(*access, HelperCheck::Query | HelperCheck::Script));
+    if (!missing.isNull()) {
+        Plan stopped;
+        stopped.stage = Stage::HelpersMissing;
+        stopped.directory = directory;
+        stopped.notice = missing;
+        emitPrepared(stopped);
+        return;
+    }
     Plan judged = plan(directory, lines);
     if (judged.stage != Stage::Done || !lockWorkFolder(&judged.folder, &judged.stage, &judged.lock)) {
         emitPrepared(judged);
@@ -397,6 +407,7 @@ void ScoreUpdateJob::apply(const Plan &plan)
         outcome.directory = plan.directory;
         outcome.folder = plan.folder;
         outcome.lock = plan.lock;
+        outcome.notice = plan.notice;
         emitFinished(outcome);
         return;
     }
@@ -416,6 +427,12 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::writeFiles(const Plan &plan)
     outcome.stage = Stage::Done;
     outcome.directory = plan.directory;
     written = Outcome();
+    outcome.notice = helpersMissingNotice(HelperCheck::of(*access, HelperCheck::Query | HelperCheck::Script));
+    if (!outcome.notice.isNull()) {
+        releaseLocks();
+        outcome.stage = Stage::HelpersMissing;
+        return outcome;
+    }
     if (!lockWorkFolder(&outcome.folder, &outcome.stage, &outcome.lock))
         return outcome;
     // Where no lock file can be made, the backups cannot be made either:

@@ -11,6 +11,7 @@
 
 #include "helperend.h"
 #include "jobstep.h"
+#include "notice.h"
 #include "resultarcaccess.h"
 #include "scoreline.h"
 #include "scorereview.h"
@@ -98,6 +99,7 @@ public:
     // ready to apply).
     enum class Stage {
         Done,
+        HelpersMissing,   // a helper program is not in its folder: nothing was touched
         NothingToDo,      // no line gives a score: nothing was touched
         UnknownTargets,   // every usable line names a target Result'arc does not know
         WorkFolder,       // the working folder is gone or cannot be written
@@ -126,6 +128,7 @@ public:
         ScoreReview review;
         QString folder;      // the folder a WorkFolder or FolderBusy stage names
         WorkLock::Refusal lock; // why the folder's lock was refused
+        Notice notice;       // what to tell for HelpersMissing
     };
 
     struct Outcome
@@ -144,6 +147,7 @@ public:
         HelperEnd helper;       // how the script helper ended
         Verification readBack;  // what Result'arc showed afterwards
         QString program;        // the script helper, when it could not be started
+        Notice notice;          // what to tell for HelpersMissing
     };
 
     // The access is the program's own (the helper programs) unless one is

@@ -401,6 +401,23 @@ Notice launchFailedNotice(const QString &program)
                          launchFailedText(program));
 }
 
+Notice helpersMissingNotice(const HelperCheck &check)
+{
+    const QStringList missing = check.missing();
+    if (missing.isEmpty())
+        return Notice();
+    const QString which = missing.size() == 1
+        ? missing.first() + QStringLiteral(" est introuvable dans ")
+        : missing.join(QStringLiteral(" et ")) + QStringLiteral(" sont introuvables dans ");
+    return Notice::error(Notice::Verdict::HelperFailed,
+                         missing.size() == 1 ? QStringLiteral("Programme introuvable")
+                                             : QStringLiteral("Programmes introuvables"),
+                         which + check.folder()
+                             + QStringLiteral(". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis "
+                                              "avec Result'arc (voir LISEZMOI.txt dans ce dossier), puis "
+                                              "recommencez."));
+}
+
 Notice directoryRefusedNotice(const ResultarcDirectory &checked, const QString &typed)
 {
     Notice notice;

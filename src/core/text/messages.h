@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "helpercheck.h"
 #include "helperend.h"
 #include "jobstep.h"
 #include "notice.h"
@@ -47,6 +48,10 @@ Notice lockRefusedNotice(const QString &folder, WorkLock::Result result, const W
 
 // A helper program could not be started.
 Notice launchFailedNotice(const QString &program);
+
+// Helper programs a job needs are not in their folder: which, where, and
+// that they come with Result'arc. Null when none is missing.
+Notice helpersMissingNotice(const HelperCheck &check);
 
 // The system's reason why no lock file could be made in a folder, as a
 // box's informative text or a console's second line.
