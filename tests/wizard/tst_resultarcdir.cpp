@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -20,12 +21,24 @@ enum Layout {
     NoInstallation,   // an empty folder
     WithoutWdd,       // ffta.exe only
     WithWdd,          // ffta.exe and a description of its own
-    ReadOnlyWithoutWdd
+    ReadOnlyWithoutWdd,
+    WithoutWddNorDescription // ffta.exe only, and a program built without a description
 };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Layout)
+
+// The embedded description, as a build given none lacks it.
+static void dropDescription()
+{
+    Q_CLEANUP_RESOURCE(ostrelstandindescription);
+}
+
+static void restoreDescription()
+{
+    Q_INIT_RESOURCE(ostrelstandindescription);
+}
 
 class tst_ResultarcDir : public QObject
 {
@@ -69,6 +82,11 @@ void tst_ResultarcDir::check_data()
     QTest::newRow("copy fails")
         << ReadOnlyWithoutWdd << "@" << false
         << QStringList{"Copie impossible|Impossible de copier le fichier FFTA.wdd dans @/FFTA.wdd"};
+    // "#": the installation folder with the system's separators.
+    QTest::newRow("no description to copy")
+        << WithoutWddNorDescription << "@" << false
+        << QStringList{"Fichier FFTA.wdd introuvable|FFTA.wdd introuvable dans # : ce dossier ne semble pas "
+                       "être une installation complète de Result'arc."};
 }
 
 void tst_ResultarcDir::check()
@@ -83,6 +101,15 @@ void tst_ResultarcDir::check()
     QDir().mkpath(install);
     if (layout != NoInstallation)
         makeResultarcDir(install, layout == WithWdd);
+    // The tests carry the stand-in's description; here the program has none.
+    const bool withoutDescription = layout == WithoutWddNorDescription;
+    if (withoutDescription)
+        dropDescription();
+    const auto restored = qScopeGuard([withoutDescription] {
+        if (withoutDescription)
+            restoreDescription();
+    });
+    QCOMPARE(QFile::exists(":/FFTA.wdd"), layout != WithoutWddNorDescription);
     if (layout == ReadOnlyWithoutWdd) {
         SKIP_WITHOUT_PERMISSION_BITS();
         QFile::setPermissions(install, QFile::ReadOwner | QFile::ExeOwner);
@@ -90,7 +117,7 @@ void tst_ResultarcDir::check()
 
     typed.replace("@", install);
     for (QString &box : boxes)
-        box.replace("@", install);
+        box.replace("@", install).replace("#", QDir::toNativeSeparators(install));
     const QByteArray wddBefore = readFile(install + "/FFTA.wdd");
 
     Ostrel dialog(1, {});
@@ -106,6 +133,8 @@ void tst_ResultarcDir::check()
     const QString setting = QSettings().value("resultarcpath").toString();
     if (!succeeds) {
         QVERIFY(result.isEmpty());
+        if (layout == WithoutWddNorDescription)
+            QCOMPARE(QDir(install).entryList(QDir::Files | QDir::Hidden), QStringList{"ffta.exe"});
         QCOMPARE(setting, QString::fromLatin1(earlierSetting));
         return;
     }

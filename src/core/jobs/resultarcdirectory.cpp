@@ -24,6 +24,11 @@ ResultarcDirectory ResultarcDirectory::check(const QString &typed)
     }
 
     if (!QFileInfo::exists(result.wdd)) {
+        if (!QFileInfo::exists(QStringLiteral(":/FFTA.wdd"))) {
+            qCDebug(lcJobs) << "FFTA.wdd is not there, and this build has no description to copy";
+            result.fail = Failure::WddMissing;
+            return result;
+        }
         qCDebug(lcJobs) << "FFTA.wdd is not there, let's copy it";
         // The copy keeps the resource's read-only permissions; an existing
         // description is never replaced.

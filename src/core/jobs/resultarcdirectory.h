@@ -6,7 +6,8 @@
 // What the check of a Result'arc directory decides, before any job step
 // touches Result'arc: ffta.exe marks the installation, and the database
 // description FFTA.wdd is copied in from the program's own copy when it is
-// missing (never replaced when it is there).
+// missing (never replaced when it is there). A program built without a
+// description of its own writes none: it refuses a folder without FFTA.wdd.
 class ResultarcDirectory
 {
 public:
@@ -14,6 +15,7 @@ public:
         None,
         NoProgram,     // nothing at <base>/ffta.exe
         WddCopyFailed, // FFTA.wdd was missing and could not be copied in
+        WddMissing,    // FFTA.wdd is missing and the program has none to copy in
     };
 
     // Checks the directory given as typed; a file inside the installation

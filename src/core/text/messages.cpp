@@ -4,6 +4,7 @@
 #include "scorereview.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -433,6 +434,13 @@ Notice directoryRefusedNotice(const ResultarcDirectory &checked, const QString &
     case ResultarcDirectory::Failure::WddCopyFailed:
         notice = Notice::error(Notice::Verdict::BadInput, QStringLiteral("Copie impossible"),
                                wddCopyFailedText(checked.wddPath()));
+        break;
+    case ResultarcDirectory::Failure::WddMissing:
+        notice = Notice::error(Notice::Verdict::BadInput, QStringLiteral("Fichier FFTA.wdd introuvable"),
+                               QStringLiteral("FFTA.wdd introuvable dans ")
+                                   + QDir::toNativeSeparators(QFileInfo(checked.wddPath()).path())
+                                   + QStringLiteral(" : ce dossier ne semble pas être une installation complète "
+                                                    "de Result'arc."));
         break;
     }
     return notice;
