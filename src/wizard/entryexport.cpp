@@ -159,10 +159,7 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
         return;
     }
 
-    const QString proposed = QSettings()
-                                 .value(QStringLiteral("saveFilename"),
-                                        QStringLiteral("resultarc-export.csv"))
-                                 .toString();
+    const QString proposed = fileDialogStart(QStringLiteral("saveFilename"), QStringLiteral("resultarc-export.csv"));
     const QString fileName = QFileDialog::getSaveFileName(
         this, tr("Enregistrer la liste des archers"), proposed);
     if (fileName.isEmpty()) {

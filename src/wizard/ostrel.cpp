@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QStackedWidget>
 
 #include <cstdlib>
@@ -272,6 +273,21 @@ void Ostrel::showLockRefused(const QString &folder, WorkLock::Result result, con
 void Ostrel::showFolderBusy(const QString &folder)
 {
     showNotice(lockRefusedNotice(folder, WorkLock::Result::Busy, WorkLock::Refusal()));
+}
+
+// On Windows the working folder is often the program's own (a shortcut
+// starts it there): a volunteer looks for files in the Documents folder.
+QString Ostrel::fileDialogStart(const QString &key, const QString &defaultName)
+{
+    const QString remembered = QSettings().value(key).toString();
+    if (!remembered.isEmpty())
+        return remembered;
+#ifdef Q_OS_WIN
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty())
+        return documents + QLatin1Char('/') + defaultName;
+#endif
+    return defaultName;
 }
 
 // A job's words, as the job gave them.

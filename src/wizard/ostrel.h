@@ -108,6 +108,9 @@ private:
     void showNotice(const Notice &notice);
     void showError(const QString &title, const QString &text, const QString &informative = QString());
     void showInformation(const QString &title, const QString &text, const QString &informative = QString());
+    // Where a file dialog starts: the file remembered under the settings
+    // key, or else the default name (on Windows in the user's Documents).
+    static QString fileDialogStart(const QString &key, const QString &defaultName);
 
     // The pages after the directory page: the look before an update is
     // written, and the copies of the table that can be put back.

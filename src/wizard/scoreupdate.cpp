@@ -107,10 +107,7 @@ void Ostrel::writeReviewed()
 
 bool Ostrel::loadResultsFile()
 {
-    const QString proposed = QSettings()
-                                 .value(QStringLiteral("loadFilename"),
-                                        QStringLiteral("zelkor-results.csv"))
-                                 .toString();
+    const QString proposed = fileDialogStart(QStringLiteral("loadFilename"), QStringLiteral("zelkor-results.csv"));
     const QString fileName = QFileDialog::getOpenFileName(
         this, tr("Liste des résultats de ZELKOR"), proposed, tr("Résultats (*.csv *.txt);;Tout fichier (*.*)"));
     if (!QFile::exists(fileName))

@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -375,6 +376,15 @@ void tst_EntryExport::chosenCompetitionQueried()
         QTRY_COMPARE(answerer.boxSummaries(),
                      QStringList{QString::fromUtf8("Erreur fichier|Le nom de fichier sélectionné est vide.")});
         QCOMPARE(answerer.fileDialogs.size(), 1);
+        // Nothing remembered yet: the working folder, or on Windows the
+        // user's Documents (the working folder is often the program's).
+#ifdef Q_OS_WIN
+        const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+        const QString start = QDir::currentPath();
+#endif
+        QCOMPARE(answerer.fileDialogs.first().directory, start);
+        QCOMPARE(answerer.fileDialogs.first().selectedFiles, QStringList{start + "/resultarc-export.csv"});
     } else {
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(dialog.archerList(), archerRows);
@@ -813,7 +823,13 @@ void tst_EntryExport::standaloneExportEndsProcess()
     QCOMPARE(QDir(f.exportDir).entryList(QDir::Files | QDir::Hidden), QStringList{"archers.csv"});
     QCOMPARE(QSettings().value("saveFilename").toString(), answer);
 
-    const QString proposed = nameStored ? answer : f.work + "/resultarc-export.csv";
+    // The first time, the working folder, or on Windows the user's Documents.
+#ifdef Q_OS_WIN
+    const QString firstFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+    const QString firstFolder = f.work;
+#endif
+    const QString proposed = nameStored ? answer : firstFolder + "/resultarc-export.csv";
     const QString noFilter = QFileDialog().nameFilters().join(','); // what a dialog without one shows
     const QStringList lines = QString::fromUtf8(readFile(report)).split('\n');
     QCOMPARE(lines,

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -280,8 +281,15 @@ void tst_ScoreUpdate::resultsFileDialog()
     QCOMPARE(seen.nameFilters, (QStringList{QString::fromUtf8("Résultats (*.csv *.txt)"), "Tout fichier (*.*)"}));
     QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
     QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
-    QCOMPARE(seen.directory, f.work);
-    QCOMPARE(seen.selectedFiles, QStringList{f.work + "/zelkor-results.csv"});
+    // Nothing remembered yet: the working folder, or on Windows the user's
+    // Documents (the working folder is often the program's).
+#ifdef Q_OS_WIN
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+    const QString start = f.work;
+#endif
+    QCOMPARE(seen.directory, start);
+    QCOMPARE(seen.selectedFiles, QStringList{start + "/zelkor-results.csv"});
 
     QVERIFY(answerer.boxes.isEmpty());
     QVERIFY(!QSettings().contains("loadFilename"));
