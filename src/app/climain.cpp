@@ -1,5 +1,6 @@
 // ostrel-cli: the jobs of the dialog from a console.
 
+#include "consolewriter.h"
 #include "ostrelcli.h"
 #include "parsertranslator.h"
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
-#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -46,28 +46,24 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-#ifdef Q_OS_WIN
-    // A console shows its own code page, not the system's: messages typed
-    // on a console go out in UTF-8 with the console set to match, and the
-    // console gets its code page back at the end.
-    const UINT consoleCodePage = GetConsoleOutputCP();
-    const bool console = _isatty(_fileno(stdout)) || _isatty(_fileno(stderr));
-    if (console && SetConsoleOutputCP(CP_UTF8)) {
-        if (_isatty(_fileno(stdout)))
-            out.setCodec("UTF-8");
-        if (_isatty(_fileno(stderr)))
-            err.setCodec("UTF-8");
+    // A Windows console shows its own code page, not the system's: the
+    // messages reach it as wide characters. Into a pipe or a file they go in
+    // the ANSI code page.
+    const std::unique_ptr<ConsoleWriter> consoleOut = ConsoleWriter::open(ConsoleWriter::Stream::Output);
+    const std::unique_ptr<ConsoleWriter> consoleErr = ConsoleWriter::open(ConsoleWriter::Stream::Error);
+    if (consoleOut) {
+        out.setDevice(consoleOut.get());
+        out.setCodec("UTF-8");
     }
-#endif
+    if (consoleErr) {
+        err.setDevice(consoleErr.get());
+        err.setCodec("UTF-8");
+    }
     OstrelCli cli(out, err);
     QTextStream in(stdin);
     cli.setInput(&in, inputIsConsole());
     const int status = cli.run(QCoreApplication::arguments());
     out.flush();
     err.flush();
-#ifdef Q_OS_WIN
-    if (console)
-        SetConsoleOutputCP(consoleCodePage);
-#endif
     return status;
 }
