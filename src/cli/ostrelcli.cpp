@@ -1,6 +1,7 @@
 #include "ostrelcli.h"
 
 #include "messages.h"
+#include "restorejob.h"
 #include "resultarcdirectory.h"
 
 #include <QCoreApplication>
@@ -204,5 +205,10 @@ QString OstrelCli::checkDirectory()
     }
     // Remembered as the dialog remembers it, for the next run of either.
     QSettings().setValue(QStringLiteral("resultarcpath"), typed);
+    // A restore cut short on this folder is seen through before anything
+    // else is done there.
+    const Notice recovered = RestoreJob::finishInterrupted(checked.directory());
+    if (!recovered.isNull())
+        report(recovered);
     return checked.directory();
 }

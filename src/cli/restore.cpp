@@ -3,8 +3,7 @@
 #include "backuphistory.h"
 #include "messages.h"
 #include "ostrelcli.h"
-#include "tablerestore.h"
-#include "worklock.h"
+#include "restorejob.h"
 
 Restore::Restore()
 {
@@ -16,8 +15,8 @@ Restore::Restore()
                    QStringLiteral("console, attend Entrée (Ctrl+C abandonne) sauf avec --yes")};
     options = QList<QCommandLineOption>{
         QCommandLineOption(QStringLiteral("force"),
-                           QStringLiteral("restore : remet la sauvegarde même si elle vient d'un autre dossier "
-                                          "ou si elle est abîmée.")),
+                           QStringLiteral("restore : remet la sauvegarde même si elle vient d'un autre dossier, "
+                                          "si elle est abîmée ou si elle ne peut pas être contrôlée.")),
         QCommandLineOption(QStringLiteral("yes"), QStringLiteral("restore : n'attend pas Entrée sur une console.")),
     };
     maxArguments = 1;
@@ -31,51 +30,31 @@ int Restore::execute(OstrelCli &cli, const QStringList &arguments)
     if (dir.isEmpty())
         return OstrelCli::BadInput;
 
-    BackupHistory::Entry entry;
+    RestoreJob::Choice choice = RestoreJob::oldPairChoice(dir);
     if (!entryName.isEmpty()) {
-        entry = BackupHistory::entry(entryName);
+        const BackupHistory::Entry entry = BackupHistory::entry(entryName);
         if (entry.name.isEmpty()) {
             cli.tell(QStringLiteral("Aucune sauvegarde ne s'appelle ") + entryName
                 + QStringLiteral(" (voir ostrel-cli backups)."));
             return OstrelCli::BadInput;
         }
-        if (!force && !TableRestore::cameFrom(entry, dir)) {
-            cli.tell(QStringLiteral("La sauvegarde ") + entry.name + QStringLiteral(" vient de ") + entry.origin
-                + QStringLiteral(", pas de ") + dir
-                + QStringLiteral(". Ajoutez --force pour la remettre quand même."));
-            return OstrelCli::BadInput;
-        }
-        // What goes back must be what was saved: a copy changed since would
-        // leave Result'arc unable to open its table.
-        const EntryManifest::Check check = BackupHistory::check(entry);
-        if (check.state == EntryManifest::State::Damaged && !force) {
-            cli.tell(QStringLiteral("La sauvegarde ") + entry.name + QStringLiteral(" est abîmée : ") + check.file
-                     + QStringLiteral(" a changé depuis qu'elle a été faite. Rien n'a été changé. Ajoutez --force "
-                                      "pour la remettre quand même."));
-            return OstrelCli::BadInput;
-        }
-        if (check.state == EntryManifest::State::Damaged) {
-            cli.tell(QStringLiteral("La sauvegarde ") + entry.name + QStringLiteral(" est abîmée (") + check.file
-                     + QStringLiteral(") : elle est remise quand même, telle quelle."));
-        } else if (check.state == EntryManifest::State::NoManifest) {
-            cli.tell(QStringLiteral("La sauvegarde ") + entry.name + QStringLiteral(" n'a pas d'empreinte (")
-                     + EntryManifest::fileName()
-                     + QStringLiteral(") : elle est remise telle quelle, sans contrôle."));
-        }
+        choice = RestoreJob::entryChoice(entry);
     }
-    const QString source = restoreSourceText(entry.name);
 
-    // A table another window or command works on is told before anyone is
-    // asked to close Result'arc; the restore then holds the lock itself.
-    {
-        WorkLock probe(WorkLock::Place::Resultarc);
-        const WorkLock::Result locked = probe.lock(dir);
-        if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere)
-            return lockRefused(cli, dir, locked, probe.refusal());
-    }
+    // Everything is looked at before anyone is asked to close Result'arc:
+    // the copy, where it came from, and who holds the table.
+    RestoreJob job;
+    const RestoreJob::Plan plan =
+        runJob(job, &RestoreJob::prepared, [&] { job.prepare(dir, choice, force); });
+    if (!plan.isReady())
+        return cli.report(plan.refusal);
+    if (!plan.question.isEmpty())
+        return cli.report(unverifiableCopyNotice(plan.choice.reason));
+    if (!plan.forced.isNull())
+        cli.report(plan.forced);
 
     cli.out() << QStringLiteral("Fermez Result'arc avant de continuer : la table Resultat de ") << dir
-        << QStringLiteral(" va être remplacée par ") << source << '.' << '\n';
+        << QStringLiteral(" va être remplacée par ") << restoreSourceText(plan.choice.entry.name) << '.' << '\n';
     cli.out().flush();
     // Someone at a console reads this: wait until Result'arc is closed.
     // Nothing is held or changed before, so Ctrl+C leaves all as it was.
@@ -90,34 +69,6 @@ int Restore::execute(OstrelCli &cli, const QStringList &arguments)
         }
     }
 
-    const TableRestore::Outcome outcome =
-        entry.name.isEmpty() ? TableRestore::fromOldPair(dir) : TableRestore::fromEntry(entry, dir);
-    if (outcome.failure != TableRestore::Failure::None)
-        cli.tell(restoreFailureText(outcome, source, entry.name.isEmpty() ? dir : entry.path, dir));
-    switch (outcome.failure) {
-    case TableRestore::Failure::None:
-        break;
-    case TableRestore::Failure::Busy:
-        return OstrelCli::Busy;
-    case TableRestore::Failure::SourceMissing:
-        return OstrelCli::BadInput;
-    case TableRestore::Failure::DataCopy:
-    case TableRestore::Failure::IndexCopy:
-    case TableRestore::Failure::SaveFailed:
-    case TableRestore::Failure::Swap:
-        return OstrelCli::WriteFailed;
-    }
-
-    // The old pair has no manifest: it goes back as it was found.
-    QString done = restoreDoneText(source);
-    if (entry.name.isEmpty()) {
-        done.chop(1);
-        done += QStringLiteral(", tels qu'ils étaient : ils n'ont pas d'empreinte à contrôler.");
-    }
-    cli.out() << done << '\n';
-    if (!outcome.savedEntry.isEmpty()) {
-        cli.out() << restoreKeptText(outcome.savedEntry) << QStringLiteral(" : « ostrel-cli restore ") << outcome.savedEntry
-            << QStringLiteral(" » la remet en place.") << '\n';
-    }
-    return OstrelCli::Done;
+    const RestoreJob::Outcome outcome = runJob(job, &RestoreJob::finished, [&] { job.apply(plan); });
+    return cli.report(outcome.notice);
 }

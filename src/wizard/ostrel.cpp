@@ -61,6 +61,8 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     connect(&exportJob, &EntryExportJob::finished, this, &Ostrel::queryFinished);
     connect(&scoreJob, &ScoreUpdateJob::prepared, this, &Ostrel::scoreTargetsChecked);
     connect(&scoreJob, &ScoreUpdateJob::finished, this, &Ostrel::scoreUpdateFinished);
+    connect(&restoreJob, &RestoreJob::prepared, this, &Ostrel::restorePrepared);
+    connect(&restoreJob, &RestoreJob::finished, this, &Ostrel::restoreFinished);
     // While a helper works, a line says what Ostrel waits for.
     connect(&exportJob, &EntryExportJob::step, this, &Ostrel::showStep);
     connect(&scoreJob, &ScoreUpdateJob::step, this, &Ostrel::showStep);

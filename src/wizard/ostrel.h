@@ -12,7 +12,7 @@
 #include "jobstep.h"
 #include "notice.h"
 #include "scoreupdatejob.h"
-#include "tablerestore.h"
+#include "restorejob.h"
 
 // The dialog's diagnostic lines.
 Q_DECLARE_LOGGING_CATEGORY(lcWizard)
@@ -64,6 +64,8 @@ public:
     // chosen one put back.
     void showRestoreChoices();
     void restoreChosen();
+    void restorePrepared(const RestoreJob::Plan &plan);
+    void restoreFinished(const RestoreJob::Outcome &outcome);
 
     // Closing while a helper works: a query is ended first; a score update
     // is only left after the user says so.
@@ -130,6 +132,7 @@ private:
     // The work of both jobs; the members above only present what it reports.
     EntryExportJob exportJob;
     ScoreUpdateJob scoreJob;
+    RestoreJob restoreJob;
     // The outcome the result slots are about to present, when it came from
     // a query of the export job (the slots may be called with bare rows).
     EntryExportJob::Outcome pendingAnswer;
@@ -152,7 +155,7 @@ private:
     QString suiteText; // Suite's own text, while it reads "Écrire"
     // The Result'arc directory of the restore page, and what it offers.
     QString restoreDirectory;
-    QVector<TableRestore::Choice> restoreChoices;
+    QVector<RestoreJob::Choice> restoreChoices;
 };
 
 #endif // OSTREL_H

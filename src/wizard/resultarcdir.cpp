@@ -30,5 +30,8 @@ QString Ostrel::checkResultarcDir()
         return QString();
     }
     QSettings().setValue(QStringLiteral("resultarcpath"), text);
+    // A restore cut short on this folder is seen through before anything
+    // else is done there.
+    showNotice(RestoreJob::finishInterrupted(checked.directory()));
     return checked.directory();
 }

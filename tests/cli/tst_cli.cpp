@@ -1089,11 +1089,29 @@ void tst_Cli::restoreChecksTheEntry_data()
            "Rien n'a été changé. Ajoutez --force pour la remettre quand même.\n";
     QTest::newRow("data changed since, forced")
         << "changed" << true << 0
-        << "La sauvegarde ENTRY est abîmée (Resultat.FIC) : elle est remise quand même, telle quelle.\n";
+        << "La sauvegarde ENTRY est abîmée (Resultat.FIC a changé depuis qu'elle a été faite) : elle est remise "
+           "quand même, telle quelle.\n";
     QTest::newRow("entry made before manifests")
-        << "no manifest" << false << 0
-        << "La sauvegarde ENTRY n'a pas d'empreinte (contenu.txt) : elle est remise telle quelle, sans contrôle.\n";
-    QTest::newRow("Resultat-old pair") << "old pair" << false << 0 << "";
+        << "no manifest" << false << 3
+        << "Cette copie ne peut pas être contrôlée (elle n'a pas d'empreinte (contenu.txt)) : rien n'a été changé. "
+           "Ajoutez --force pour la remettre quand même.\n";
+    QTest::newRow("entry made before manifests, forced")
+        << "no manifest" << true << 0
+        << "La sauvegarde ENTRY ne peut pas être contrôlée (elle n'a pas d'empreinte (contenu.txt)) : elle est "
+           "remise telle quelle, sans contrôle.\n";
+    QTest::newRow("Resultat-old pair, noted") << "noted old pair" << false << 0 << "";
+    QTest::newRow("Resultat-old pair changed since")
+        << "changed old pair" << false << 3
+        << "La copie Resultat-old.FIC et Resultat-old.ndx est abîmée : Resultat-old.FIC ne correspond plus à la "
+           "sauvegarde ENTRY faite en même temps. Rien n'a été changé. Ajoutez --force pour la remettre quand même.\n";
+    QTest::newRow("Resultat-old pair of an earlier version")
+        << "old pair" << false << 3
+        << "Cette copie ne peut pas être contrôlée (aucune sauvegarde de l'historique n'a été faite avec elle) : "
+           "rien n'a été changé. Ajoutez --force pour la remettre quand même.\n";
+    QTest::newRow("Resultat-old pair of an earlier version, forced")
+        << "old pair" << true << 0
+        << "La copie Resultat-old.FIC et Resultat-old.ndx ne peut pas être contrôlée (aucune sauvegarde de "
+           "l'historique n'a été faite avec elle) : elle est remise telle quelle, sans contrôle.\n";
 }
 
 void tst_Cli::restoreChecksTheEntry()
@@ -1109,6 +1127,13 @@ void tst_Cli::restoreChecksTheEntry()
     if (setUp == "old pair") {
         QVERIFY(writeFile(demo->file("Resultat-old.FIC"), changedData));
         QVERIFY(QFile::copy(demo->file("Resultat.ndx"), demo->file("Resultat-old.ndx")));
+    } else if (setUp == "noted old pair") {
+        QVERIFY(!layNotedOldPair(demo->resultarc, changedData, readFile(demo->file("Resultat.ndx"))).isEmpty());
+    } else if (setUp == "changed old pair") {
+        entry = layNotedOldPair(demo->resultarc, readFile(demo->file("Resultat.FIC")),
+                                readFile(demo->file("Resultat.ndx")));
+        QVERIFY(!entry.isEmpty());
+        QVERIFY(writeFile(demo->file("Resultat-old.FIC"), changedData));
     } else {
         entry = record(demo->resultarc);
         QVERIFY(!entry.isEmpty());
@@ -1134,11 +1159,9 @@ void tst_Cli::restoreChecksTheEntry()
     }
     QCOMPARE(readFile(demo->file("Resultat.FIC")), changedData);
     QCOMPARE(BackupHistory::entries().size(), entriesBefore + 1);
-    const QString source = setUp == "old pair" ? QString("Resultat-old.FIC et Resultat-old.ndx")
-                                               : "la sauvegarde " + entry;
-    const QString restored = "La table Resultat a été remise en place depuis " + source
-        + (setUp == "old pair" ? QString(", tels qu'ils étaient : ils n'ont pas d'empreinte à contrôler.\n")
-                               : QString(".\n"));
+    const QString source = setUp.endsWith("old pair") ? QString("Resultat-old.FIC et Resultat-old.ndx")
+                                                      : "la sauvegarde " + entry;
+    const QString restored = "La table Resultat a été remise en place depuis " + source + ".\n";
     QVERIFY2(QString::fromUtf8(run.out).contains(restored), qPrintable(describe(run)));
 }
 
@@ -1341,12 +1364,12 @@ void tst_Cli::restoreWaitsOnConsole()
     QFETCH(int, exitCode);
     QFETCH(bool, restored);
 
-    QVERIFY(writeFile(demo->file("Resultat-old.FIC"), "old table"));
-    QVERIFY(writeFile(demo->file("Resultat-old.ndx"), "old index"));
+    QVERIFY(!layNotedOldPair(demo->resultarc, "old table", "old index").isEmpty());
     const QByteArray before = tablePair(*demo);
+    const int entriesBefore = BackupHistory::entries().size();
     bool untouchedWhenRead = false;
     TypedInput input(typed, [&] {
-        untouchedWhenRead = tablePair(*demo) == before && BackupHistory::entries().isEmpty()
+        untouchedWhenRead = tablePair(*demo) == before && BackupHistory::entries().size() == entriesBefore
             && !QFile::exists(demo->file("ostrel-resultarc.lck"));
     });
 
@@ -1362,12 +1385,12 @@ void tst_Cli::restoreWaitsOnConsole()
     QCOMPARE(untouchedWhenRead, asks);
     if (restored) {
         QCOMPARE(tablePair(*demo), QByteArray("old table|old index"));
-        QCOMPARE(BackupHistory::entries().size(), 1);
+        QCOMPARE(BackupHistory::entries().size(), entriesBefore + 1);
         QVERIFY(run.err.isEmpty());
     } else {
         QCOMPARE(QString::fromUtf8(run.err), QString("Abandon : rien n'a été changé.\n"));
         QCOMPARE(tablePair(*demo), before);
-        QVERIFY(BackupHistory::entries().isEmpty());
+        QCOMPARE(BackupHistory::entries().size(), entriesBefore);
     }
 }
 
@@ -1377,8 +1400,7 @@ void tst_Cli::restoreWaitsOnTerminal()
 #ifndef Q_OS_UNIX
     QSKIP("a pseudo-terminal is a Unix fixture; the console check of Windows runs in restoreWaitsOnConsole");
 #else
-    QVERIFY(writeFile(demo->file("Resultat-old.FIC"), "old table"));
-    QVERIFY(writeFile(demo->file("Resultat-old.ndx"), "old index"));
+    QVERIFY(!layNotedOldPair(demo->resultarc, "old table", "old index").isEmpty());
     const QByteArray before = tablePair(*demo);
 
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -1402,7 +1424,7 @@ void tst_Cli::restoreWaitsOnTerminal()
     QVERIFY(finished);
     QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
     QCOMPARE(tablePair(*demo), QByteArray("old table|old index"));
-    QCOMPARE(BackupHistory::entries().size(), 1);
+    QCOMPARE(BackupHistory::entries().size(), 2);
 #endif
 }
 

@@ -172,6 +172,21 @@ bool historyIsTheTestsOwn(const QString &dataHome)
 #endif
 }
 
+QString layNotedOldPair(const QString &resultarc, const QByteArray &data, const QByteArray &index)
+{
+    const QString dir = QDir(resultarc).canonicalPath();
+    if (!writeFile(dir + QStringLiteral("/Resultat-old.FIC"), data)
+        || !writeFile(dir + QStringLiteral("/Resultat-old.ndx"), index)) {
+        return QString();
+    }
+    QString error;
+    const QString entry = BackupHistory::record(dir + QStringLiteral("/Resultat-old.FIC"),
+                                                dir + QStringLiteral("/Resultat-old.ndx"), dir, &error);
+    if (!entry.isEmpty())
+        BackupHistory::noteOldPair(dir, QDateTime::currentDateTime(), entry);
+    return entry;
+}
+
 QByteArray textModeBytes(const QByteArray &lines)
 {
 #ifdef Q_OS_WIN

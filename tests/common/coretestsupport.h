@@ -66,6 +66,12 @@ void removeHelpers();
 // them (OSTREL_THROWAWAY_PROFILE, which the Wine run sets).
 bool historyIsTheTestsOwn(const QString &dataHome);
 
+// Resultat-old.FIC and Resultat-old.ndx of a Result'arc folder as a score
+// update leaves them: the history entry made with them holds the same
+// files, and the pair is noted with it. Gives the entry's name, empty on
+// failure.
+QString layNotedOldPair(const QString &resultarc, const QByteArray &data, const QByteArray &index);
+
 // A Result'arc directory inside dir: ffta.exe marker, and optionally
 // FFTA.wdd and the Resultat table files with the given contents.
 void makeResultarcDir(const QString &dir, bool withWdd = true);

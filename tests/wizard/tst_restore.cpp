@@ -102,7 +102,9 @@ OSTREL_CHILD_SCENARIO(restoreRow)
     auto *suite = dialog.findChild<QPushButton *>("okButton");
     reportChildFact("suite", suite->text());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    return 91; // the dialog was to end the process
+    // The job answers from the event loop; the dialog then ends the process.
+    const bool ended = QTest::qWaitFor([] { return false; }, 60000);
+    return ended ? 92 : 91; // the dialog was to end the process
 }
 
 class tst_Restore : public QObject
@@ -116,6 +118,8 @@ private slots:
     void offered();
     void remettre_data();
     void remettre();
+    void unverifiableAsksFirst();
+    void damagedIsRefused();
     void noChangesNothing();
 
 private:
@@ -144,41 +148,54 @@ void tst_Restore::cleanup()
 
 void tst_Restore::offered_data()
 {
-    QTest::addColumn<bool>("oldPair");
+    QTest::addColumn<QString>("oldPair");     // "none", "noted" (as an update makes it) or "unnoted"
     QTest::addColumn<QStringList>("entries"); // name, then "here", "other" or "broken"
-    QTest::addColumn<QStringList>("shown");   // "OLD" for the old pair's line
+    QTest::addColumn<QStringList>("shown");   // "OLD" for the noted old pair's line
+    QTest::addColumn<int>("current");
 
     const QString entry10 = "10/01/2026 10:00:00 (sauvegarde 20260110-100000) : "
                             "Resultat.FIC 21 octets, Resultat.ndx 21 octets";
     const QString entry12 = "12/01/2026 10:00:00 (sauvegarde 20260112-100000) : "
                             "Resultat.FIC 21 octets, Resultat.ndx 21 octets";
-    QTest::newRow("old pair only") << true << QStringList() << QStringList{"OLD"};
+    const QString unnoted = QString::fromUtf8(
+        "Resultat-old.FIC et Resultat-old.ndx : la copie faite par la dernière mise à jour, date inconnue — "
+        "non vérifiable : aucune sauvegarde de l'historique n'a été faite avec elle");
+    const QString damaged12 = entry12 + QString::fromUtf8(" — abîmée : Resultat.FIC a changé depuis qu'elle a été faite");
+    QTest::newRow("old pair of an earlier version") << "unnoted" << QStringList() << QStringList{unnoted} << 0;
+    // The noted pair stands just before the entry made with it.
     QTest::newRow("this folder's entries, not another's")
-        << true << QStringList{"20260110-100000", "here", "20260111-100000", "other", "20260112-100000", "here"}
-        << QStringList{"OLD", entry12, entry10};
+        << "noted" << QStringList{"20260110-100000", "here", "20260111-100000", "other", "20260112-100000", "here"}
+        << QStringList{entry12.left(0) + "OLD", "20260113", entry12, entry10} << 0;
     QTest::newRow("entries without an old pair")
-        << false << QStringList{"20260110-100000", "here"} << QStringList{entry10};
+        << "none" << QStringList{"20260110-100000", "here"} << QStringList{entry10} << 0;
     QTest::newRow("a damaged entry")
-        << true << QStringList{"20260112-100000", "broken"}
-        << QStringList{"OLD", QString::fromUtf8("12/01/2026 10:00:00 (sauvegarde 20260112-100000) : "
-                                                "Resultat.FIC 21 octets, Resultat.ndx 21 octets — abîmée")};
-    QTest::newRow("nothing kept") << false << QStringList{"20260111-100000", "other"} << QStringList();
+        << "unnoted" << QStringList{"20260112-100000", "broken"} << QStringList{unnoted, damaged12} << 0;
+    QTest::newRow("a damaged entry first")
+        << "none" << QStringList{"20260110-100000", "here", "20260112-100000", "broken"}
+        << QStringList{damaged12, entry10} << 1;
+    QTest::newRow("nothing kept") << "none" << QStringList{"20260111-100000", "other"} << QStringList() << -1;
 }
 
 // The page lists, newest first, the pair beside the table and this folder's
-// entries; with nothing to offer, a box says so and page 1 stays.
+// entries; a damaged copy is greyed and cannot be chosen; with nothing to
+// offer, a box says so and page 1 stays.
 void tst_Restore::offered()
 {
-    QFETCH(bool, oldPair);
+    QFETCH(QString, oldPair);
     QFETCH(QStringList, entries);
     QFETCH(QStringList, shown);
+    QFETCH(int, current);
 
-    if (oldPair) {
+    for (int i = 0; i + 1 < entries.size(); i += 2)
+        makeEntry(entries.at(i), entries.at(i + 1) == "other" ? other : resultarc, entries.at(i + 1) == "broken");
+    QString noted;
+    if (oldPair == "noted") {
+        noted = layNotedOldPair(resultarc, "old table", "old index");
+        QVERIFY(!noted.isEmpty());
+    } else if (oldPair == "unnoted") {
         QVERIFY(writeFile(resultarc + "/Resultat-old.FIC", "old table"));
         QVERIFY(writeFile(resultarc + "/Resultat-old.ndx", "old index"));
     }
-    for (int i = 0; i + 1 < entries.size(); i += 2)
-        makeEntry(entries.at(i), entries.at(i + 1) == "other" ? other : resultarc, entries.at(i + 1) == "broken");
 
     Ostrel dialog(0, {});
     dialog.show();
@@ -197,7 +214,17 @@ void tst_Restore::offered()
     QVERIFY(answerer.boxes.isEmpty());
     const QStringList texts = listed(dialog);
     QCOMPARE(texts.size(), shown.size());
+    auto *list = dialog.findChild<QListWidget *>("backupListWidget");
     for (int i = 0; i < shown.size(); ++i) {
+        const bool damaged = texts.at(i).contains(QString::fromUtf8(" — abîmée"));
+        QCOMPARE(bool(list->item(i)->flags() & Qt::ItemIsSelectable), !damaged);
+        QCOMPARE(bool(list->item(i)->flags() & Qt::ItemIsEnabled), !damaged);
+        if (shown.at(i) == "20260113") {
+            // The entry made with the noted pair.
+            QVERIFY2(texts.at(i).contains("(sauvegarde " + noted + ") : Resultat.FIC 9 octets, Resultat.ndx 9 octets"),
+                     qPrintable(texts.at(i)));
+            continue;
+        }
         if (shown.at(i) != "OLD") {
             QCOMPARE(texts.at(i), shown.at(i));
             continue;
@@ -208,37 +235,46 @@ void tst_Restore::offered()
         const QDateTime made = QDateTime::fromString(texts.at(i).mid(prefix.size()), "dd/MM/yyyy HH:mm:ss");
         QVERIFY(made >= before && made <= QDateTime::currentDateTime().addSecs(1));
     }
-    auto *list = dialog.findChild<QListWidget *>("backupListWidget");
-    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(list->currentRow(), current);
     QCOMPARE(QApplication::focusWidget(), list);
     QCOMPARE(dialog.findChild<QPushButton *>("okButton")->text(), QStringLiteral("Remettre"));
 }
 
 void tst_Restore::remettre_data()
 {
+    QTest::addColumn<bool>("noted");
     QTest::addColumn<int>("row");
     QTest::addColumn<QByteArray>("table");
     QTest::addColumn<QByteArray>("index");
     QTest::addColumn<QString>("source");
 
-    QTest::newRow("the old pair") << 0 << QByteArray("old table") << QByteArray("old index")
+    QTest::newRow("the old pair") << true << 0 << QByteArray("old table") << QByteArray("old index")
                                   << "Resultat-old.FIC et Resultat-old.ndx";
-    QTest::newRow("an entry") << 1 << QByteArray("table 20260112-100000") << QByteArray("index 20260112-100000")
-                              << "la sauvegarde 20260112-100000";
+    QTest::newRow("an entry") << true << 2 << QByteArray("table 20260112-100000")
+                              << QByteArray("index 20260112-100000") << "la sauvegarde 20260112-100000";
+    // Nothing vouches for it: it goes back once asked a second time.
+    QTest::newRow("an unverifiable old pair") << false << 0 << QByteArray("old table") << QByteArray("old index")
+                                              << "Resultat-old.FIC et Resultat-old.ndx";
 }
 
 // Remettre asks first, then puts the chosen copy back byte for byte; the
 // table it replaced is a new entry, which the outcome names.
 void tst_Restore::remettre()
 {
+    QFETCH(bool, noted);
     QFETCH(int, row);
     QFETCH(QByteArray, table);
     QFETCH(QByteArray, index);
     QFETCH(QString, source);
 
-    QVERIFY(writeFile(resultarc + "/Resultat-old.FIC", "old table"));
-    QVERIFY(writeFile(resultarc + "/Resultat-old.ndx", "old index"));
     makeEntry("20260112-100000", resultarc);
+    if (noted) {
+        QVERIFY(!layNotedOldPair(resultarc, "old table", "old index").isEmpty());
+    } else {
+        QVERIFY(writeFile(resultarc + "/Resultat-old.FIC", "old table"));
+        QVERIFY(writeFile(resultarc + "/Resultat-old.ndx", "old index"));
+    }
+    const int entriesBefore = BackupHistory::entries().size();
     const QString report = root->path() + "/report.json";
     const ChildResult child =
         runChild("restoreRow", root->path(),
@@ -248,19 +284,26 @@ void tst_Restore::remettre()
     QCOMPARE(child.exitCode, 0);
     const QJsonObject facts = readChildReport(report);
     QCOMPARE(facts.value("suite").toString(), QStringLiteral("Remettre"));
-    QCOMPARE(facts.value("offered").toArray().size(), 2);
+    QCOMPARE(facts.value("offered").toArray().size(), entriesBefore + 1);
 
     QCOMPARE(readFile(resultarc + "/Resultat.FIC"), table);
     QCOMPARE(readFile(resultarc + "/Resultat.ndx"), index);
     const QVector<BackupHistory::Entry> entries = BackupHistory::entries();
-    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.size(), entriesBefore + 1);
     const BackupHistory::Entry kept = entries.first();
     QVERIFY(kept.name != "20260112-100000");
     QCOMPARE(readFile(kept.path + "/Resultat.FIC"), tableNow);
     QCOMPARE(readFile(kept.path + "/Resultat.ndx"), indexNow);
 
-    const QList<ModalAnswerer::Box> boxes = childBoxes(facts);
-    QCOMPARE(boxes.size(), 2);
+    QList<ModalAnswerer::Box> boxes = childBoxes(facts);
+    QCOMPARE(boxes.size(), noted ? 2 : 3);
+    if (!noted) {
+        QCOMPARE(boxes.first().icon, QMessageBox::Question);
+        QCOMPARE(boxes.first().text,
+                 QString::fromUtf8("Cette copie ne peut pas être contrôlée (aucune sauvegarde de l'historique n'a "
+                                   "été faite avec elle). La remettre quand même ?"));
+        boxes.removeFirst();
+    }
     QCOMPARE(boxes.at(0).icon, QMessageBox::Question);
     QCOMPARE(boxes.at(0).text, QString::fromUtf8("Fermez Result'arc avant de remettre la table. Continuer ?"));
     QCOMPARE(boxes.at(1).icon, QMessageBox::Information);
@@ -268,6 +311,53 @@ void tst_Restore::remettre()
     QVERIFY2(boxes.at(1).informativeText.startsWith(
                  QString::fromUtf8("La table remplacée est gardée dans la sauvegarde ") + kept.name + " : "),
              qPrintable(boxes.at(1).informativeText));
+}
+
+// An unverifiable copy: the safe answer is the default, and No leaves
+// everything as it was.
+void tst_Restore::unverifiableAsksFirst()
+{
+    QVERIFY(writeFile(resultarc + "/Resultat-old.FIC", "old table"));
+    QVERIFY(writeFile(resultarc + "/Resultat-old.ndx", "old index"));
+    const QMap<QString, QByteArray> before = snapshot(resultarc);
+
+    Ostrel dialog(0, {});
+    dialog.show();
+    ModalAnswerer answerer;
+    QVERIFY(reachRestorePage(dialog, resultarc));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().icon, QMessageBox::Question);
+    QVERIFY(answerer.boxes.first().text.startsWith(QString::fromUtf8("Cette copie ne peut pas être contrôlée (")));
+    QCOMPARE(page(dialog), 4);
+    QCOMPARE(snapshot(resultarc), before);
+}
+
+// A copy damaged after the list was shown is refused when chosen, with why,
+// and the list then shows it greyed.
+void tst_Restore::damagedIsRefused()
+{
+    QVERIFY(!layNotedOldPair(resultarc, "old table", "old index").isEmpty());
+    Ostrel dialog(0, {});
+    dialog.show();
+    ModalAnswerer answerer;
+    QVERIFY(reachRestorePage(dialog, resultarc));
+    QVERIFY(writeFile(resultarc + "/Resultat-old.FIC", "OLD TABLE"));
+    const QMap<QString, QByteArray> before = snapshot(resultarc);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().icon, QMessageBox::Critical);
+    QCOMPARE(answerer.boxes.first().title, QString::fromUtf8("Copie abîmée"));
+    QVERIFY2(answerer.boxes.first().text.startsWith(
+                 QString::fromUtf8("Cette copie ne peut pas être remise : Resultat-old.FIC ne correspond plus")),
+             qPrintable(answerer.boxes.first().text));
+    QCOMPARE(answerer.boxes.first().informativeText, QString::fromUtf8("Choisissez une autre copie dans la liste."));
+    QCOMPARE(page(dialog), 4);
+    QCOMPARE(snapshot(resultarc), before);
+    auto *list = dialog.findChild<QListWidget *>("backupListWidget");
+    QVERIFY(listed(dialog).first().contains(QString::fromUtf8(" — abîmée : ")));
+    QVERIFY(!(list->item(0)->flags() & Qt::ItemIsSelectable));
+    QCOMPARE(list->currentRow(), 1);
 }
 
 // No to the question: nothing changes anywhere and the page stays, ready

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -33,6 +34,34 @@ bool madeBefore(const QString &a, const QString &b)
     return numberA < numberB;
 }
 
+QString orderPath()
+{
+    return BackupHistory::folder() + QStringLiteral("/ordre.txt");
+}
+
+QString oldPairPath()
+{
+    return BackupHistory::folder() + QStringLiteral("/ancienne-paire.txt");
+}
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool writeLines(const QString &path, const QStringList &lines)
+{
+    QSaveFile file(path);
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + '\n';
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// The entries there, in the order they were made, oldest first.
 QStringList entryNames()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\d{8}-\\d{6}(-\\d+)?$"));
@@ -44,7 +73,12 @@ QStringList entryNames()
             names.append(name);
     }
     std::sort(names.begin(), names.end(), madeBefore);
-    return names;
+    QStringList logged;
+    for (const QString &name : readLines(orderPath())) {
+        if (names.removeOne(name))
+            logged.append(name);
+    }
+    return names + logged;
 }
 
 QStringList tableFiles()
@@ -91,47 +125,121 @@ QString BackupHistory::record(const QString &dataPath, const QString &indexPath,
         QDir(path).removeRecursively();
         return QString();
     }
-    prune();
+    // The order of the entries; without it, the names' order stands.
+    QStringList order = entryNames();
+    order.removeOne(name);
+    order.append(name);
+    if (!writeLines(orderPath(), order))
+        qCDebug(lcJobs) << "Cannot write the order of the backups in" << orderPath();
+    prune(name);
     return name;
 }
 
-QStringList expiredBackups(const QStringList &names)
+QStringList expiredBackups(const QStringList &namesInOrder, const QDateTime &now, const QString &justMade)
 {
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), madeBefore);
-
+    const QString future = now.toString(QLatin1String(nameFormat));
     // Newest first: the first entries seen are kept by count, and the last
     // one seen of each day is that day's first.
-    QSet<QString> keep;
+    QSet<QString> keep{justMade};
     QStringList days;
     QHash<QString, QString> firstOfDay;
-    for (int i = sorted.size() - 1; i >= 0; --i) {
-        const QString &name = sorted.at(i);
-        if (sorted.size() - i <= BackupHistory::kept)
+    for (int i = namesInOrder.size() - 1; i >= 0; --i) {
+        const QString &name = namesInOrder.at(i);
+        if (namesInOrder.size() - i <= BackupHistory::kept || name.left(15) > future)
             keep.insert(name);
         const QString day = name.left(8);
         if (!firstOfDay.contains(day))
             days.append(day);
-        firstOfDay.insert(day, name);
+        if (!firstOfDay.contains(day) || madeBefore(name, firstOfDay.value(day)))
+            firstOfDay.insert(day, name);
     }
+    std::sort(days.begin(), days.end(), std::greater<QString>());
     for (int d = 0; d < days.size() && d < BackupHistory::keptDays; ++d)
         keep.insert(firstOfDay.value(days.at(d)));
 
     QStringList expired;
-    for (const QString &name : qAsConst(sorted)) {
+    for (const QString &name : namesInOrder) {
         if (!keep.contains(name))
             expired.append(name);
     }
     return expired;
 }
 
-void BackupHistory::prune()
+QStringList expiredBackups(const QStringList &names)
 {
-    for (const QString &name : expiredBackups(entryNames())) {
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), madeBefore);
+    return expiredBackups(sorted, QDateTime::currentDateTime(), QString());
+}
+
+void BackupHistory::prune(const QString &justMade)
+{
+    const QStringList names = entryNames();
+    const QStringList expired = expiredBackups(names, QDateTime::currentDateTime(), justMade);
+    for (const QString &name : expired) {
         const QString path = QDir(folder()).filePath(name);
         if (!QDir(path).removeRecursively())
             qCDebug(lcJobs) << "Cannot remove the old backup" << path;
     }
+    if (!expired.isEmpty())
+        writeLines(orderPath(), entryNames());
+}
+
+namespace {
+
+// Directories are compared as the system compares their names.
+bool sameDirectory(const QString &a, const QString &b)
+{
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+// One line per directory: the directory, when its pair was made (ISO
+// 8601), the entry made with it; separated by tabs.
+QStringList otherDirectories(const QString &directory)
+{
+    QStringList lines;
+    for (const QString &line : readLines(oldPairPath())) {
+        if (!sameDirectory(line.section(QLatin1Char('\t'), 0, 0), directory))
+            lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+void BackupHistory::forgetOldPair(const QString &directory)
+{
+    if (!QFile::exists(oldPairPath()))
+        return;
+    const QStringList lines = otherDirectories(directory);
+    if (!writeLines(oldPairPath(), lines) && !QFile::remove(oldPairPath()))
+        qCDebug(lcJobs) << "Cannot forget the old pair of" << directory << "in" << oldPairPath();
+}
+
+void BackupHistory::noteOldPair(const QString &directory, const QDateTime &made, const QString &entry)
+{
+    QStringList lines = otherDirectories(directory);
+    lines.append(directory + QLatin1Char('\t') + made.toString(Qt::ISODate) + QLatin1Char('\t') + entry);
+    if (!QDir().mkpath(folder()) || !writeLines(oldPairPath(), lines))
+        qCDebug(lcJobs) << "Cannot note the old pair of" << directory << "in" << oldPairPath();
+}
+
+BackupHistory::OldPair BackupHistory::oldPair(const QString &directory)
+{
+    OldPair found;
+    for (const QString &line : readLines(oldPairPath())) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != 3 || !sameDirectory(fields.at(0), directory))
+            continue;
+        found.made = QDateTime::fromString(fields.at(1), Qt::ISODate);
+        found.known = found.made.isValid();
+        found.entry = fields.at(2);
+    }
+    return found;
 }
 
 BackupHistory::Entry BackupHistory::entry(const QString &name)

@@ -38,7 +38,8 @@ bool EntryManifest::write(const QString &folder, const QStringList &files, QStri
     return true;
 }
 
-EntryManifest::Check EntryManifest::check(const QString &folder, const QStringList &files)
+EntryManifest::Check EntryManifest::check(const QString &folder, const QStringList &files,
+                                          const QHash<QString, QString> &compared)
 {
     Check result;
     QFile manifest(folder + QLatin1Char('/') + fileName());
@@ -66,7 +67,7 @@ EntryManifest::Check EntryManifest::check(const QString &folder, const QStringLi
         }
         const QString name = QString::fromUtf8(fields.at(0));
         listed.append(name);
-        const QString path = folder + QLatin1Char('/') + name;
+        const QString path = compared.value(name, folder + QLatin1Char('/') + name);
         result.file = name;
         const QFileInfo info(path);
         if (!info.isFile()) {

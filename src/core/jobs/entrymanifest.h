@@ -1,6 +1,7 @@
 #ifndef ENTRYMANIFEST_H
 #define ENTRYMANIFEST_H
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -32,8 +33,10 @@ public:
     };
 
     // Compares the named files of the folder with its manifest, which must
-    // list each of them.
-    static Check check(const QString &folder, const QStringList &files);
+    // list each of them. Files given in compared (by name) are compared in
+    // place of the folder's own: a copy made from the same files at once.
+    static Check check(const QString &folder, const QStringList &files,
+                       const QHash<QString, QString> &compared = {});
 
     // The SHA-256 of a file in lower-case hexadecimal, or an empty text when
     // it cannot be read whole.

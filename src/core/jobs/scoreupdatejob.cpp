@@ -188,6 +188,11 @@ ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directo
     const QString base = QFileInfo(table.data()).canonicalPath();
     qCDebug(lcJobs) << "Canonical path to resultarc is:" << base;
 
+    // What is known of the pair there goes with it; the pair is then noted
+    // with the history entry made from the same files.
+    BackupHistory::forgetOldPair(base);
+    const QDateTime made = QDateTime::currentDateTime();
+
     // The new pair is made whole beside the old one before either is touched.
     const TablePair backup = TablePair::in(base, QStringLiteral("Resultat-old"));
     const TablePair fresh = backup.withSuffix(QStringLiteral(".nouveau"));
@@ -203,6 +208,7 @@ ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directo
 
     QString error;
     const QString entry = BackupHistory::record(table.data(), table.index(), base, &error);
+    BackupHistory::noteOldPair(base, made, entry);
     if (entry.isEmpty())
         qCDebug(lcJobs) << "No copy in the history of backups:" << error;
     else

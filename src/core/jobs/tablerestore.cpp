@@ -2,80 +2,25 @@
 
 #include "logcategories.h"
 
+#include "messages.h"
+#include "restorejournal.h"
 #include "tablepair.h"
-#include "worklock.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 
 TableRestore::Outcome TableRestore::fromOldPair(const QString &directory)
 {
     return restore(directory + QStringLiteral("/Resultat-old.FIC"), directory + QStringLiteral("/Resultat-old.ndx"),
-                   directory);
+                   directory, restoreSourceText(QString()));
 }
 
 TableRestore::Outcome TableRestore::fromEntry(const BackupHistory::Entry &entry, const QString &directory)
 {
     return restore(entry.path + QStringLiteral("/Resultat.FIC"), entry.path + QStringLiteral("/Resultat.ndx"),
-                   directory);
-}
-
-namespace {
-
-// When the pair beside the table was made: its files are copied and then
-// renamed into place, so their birth (or, where the file system keeps no
-// birth time, their last change of metadata) is the backup's time; the
-// time of their content is that of the table they copy.
-QDateTime madeAt(const QFileInfo &file)
-{
-    const QDateTime birth = file.birthTime();
-    return birth.isValid() ? birth : file.metadataChangeTime();
-}
-
-} // namespace
-
-QVector<TableRestore::Choice> TableRestore::choices(const QString &directory)
-{
-    QVector<Choice> found;
-    const TablePair old = TablePair::in(directory, QStringLiteral("Resultat-old"));
-    if (old.isWhole()) {
-        Choice choice;
-        const QFileInfo data(old.data());
-        choice.made = madeAt(data);
-        choice.dataSize = data.size();
-        choice.indexSize = QFileInfo(old.index()).size();
-        found.append(choice);
-    }
-    for (const BackupHistory::Entry &entry : BackupHistory::entries()) {
-        if (!cameFrom(entry, directory))
-            continue;
-        Choice choice;
-        choice.entry = entry;
-        choice.made = entry.made;
-        choice.dataSize = entry.dataSize;
-        choice.indexSize = entry.indexSize;
-        choice.damaged = isDamaged(entry);
-        found.append(choice);
-    }
-    // The old pair is as new as the last update; entries made later (by a
-    // restore) come before it.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Choice &a, const Choice &b) { return a.made > b.made; });
-    return found;
-}
-
-TableRestore::Outcome TableRestore::put(const Choice &choice, const QString &directory)
-{
-    return choice.isOldPair() ? fromOldPair(directory) : fromEntry(choice.entry, directory);
-}
-
-bool TableRestore::isDamaged(const BackupHistory::Entry &entry)
-{
-    return entry.dataSize < 0 || entry.indexSize < 0
-        || BackupHistory::check(entry).state == EntryManifest::State::Damaged;
+                   directory, restoreSourceText(entry.name));
 }
 
 bool TableRestore::cameFrom(const BackupHistory::Entry &entry, const QString &directory)
@@ -91,18 +36,9 @@ bool TableRestore::cameFrom(const BackupHistory::Entry &entry, const QString &di
 }
 
 TableRestore::Outcome TableRestore::restore(const QString &dataSource, const QString &indexSource,
-                                            const QString &directory)
+                                            const QString &directory, const QString &sourceText)
 {
     Outcome outcome;
-    // Never while an update works on this table. Where no lock file can be
-    // made, the swap itself says what it cannot do.
-    WorkLock lock(WorkLock::Place::Resultarc);
-    const WorkLock::Result locked = lock.lock(directory);
-    if (locked == WorkLock::Result::Busy || locked == WorkLock::Result::Elsewhere) {
-        outcome.failure = Failure::Busy;
-        outcome.detail = QStringLiteral("the folder is locked: ") + directory;
-        return outcome;
-    }
     if (!QFileInfo(dataSource).isFile() || !QFileInfo(indexSource).isFile()) {
         outcome.failure = Failure::SourceMissing;
         outcome.detail = QStringLiteral("no whole pair at ") + dataSource + QStringLiteral(", ") + indexSource;
@@ -142,10 +78,28 @@ TableRestore::Outcome TableRestore::restore(const QString &dataSource, const QSt
         }
     }
 
+    // Where the swap stands is written first: a swap cut short between two
+    // renames is seen through by the next start on this folder.
+    RestoreJournal journal;
+    journal.directory = directory;
+    journal.source = sourceText;
+    journal.savedEntry = outcome.savedEntry;
+    journal.started = QDateTime::currentDateTime();
+    journal.dataSize = QFileInfo(pending.data()).size();
+    journal.indexSize = QFileInfo(pending.index()).size();
+    if (!journal.write()) {
+        pending.remove();
+        outcome.failure = Failure::SaveFailed;
+        outcome.detail = QStringLiteral("cannot write ") + RestoreJournal::path(directory);
+        return outcome;
+    }
+
     // The swap: the pair in place moves aside, the new pair takes its names,
     // and only then does the old pair go.
     const TablePair previous = table.withSuffix(previousSuffix());
     const TablePair::Swap swap = pending.swapInto(table, previous, TablePair::InPlace::Precious);
+    if (swap.failed == TablePair::File::None || swap.undone)
+        RestoreJournal::remove(directory);
     if (swap.failed == TablePair::File::None)
         return outcome;
 

@@ -1,9 +1,7 @@
 #ifndef TABLERESTORE_H
 #define TABLERESTORE_H
 
-#include <QDateTime>
 #include <QString>
-#include <QVector>
 
 #include "backuphistory.h"
 
@@ -15,7 +13,8 @@
 // Resultat.FIC and Resultat.ndx only make sense together: the new pair is
 // first copied beside the old one under temporary names (sizes checked),
 // then both are swapped in. Whatever fails, the directory ends up with the
-// whole old pair or the whole new one, never one file of each.
+// whole old pair or the whole new one, never one file of each. The caller
+// holds the Result'arc lock of the directory.
 class TableRestore
 {
 public:
@@ -26,19 +25,6 @@ public:
         IndexCopy,     // Resultat.ndx could not be copied beside the table
         SaveFailed,    // the pair in place could not be recorded in the history
         Swap,          // the new pair could not be put in place; the old one is back
-        Busy,          // another window or command of Ostrel works on this table
-    };
-
-    // A copy of the table that can be put back in a Result'arc directory.
-    struct Choice
-    {
-        // The history entry; empty for Resultat-old.FIC and Resultat-old.ndx.
-        BackupHistory::Entry entry;
-        QDateTime made;        // when the copy was made, local time
-        qint64 dataSize = -1;  // size of its .FIC, -1 when missing
-        qint64 indexSize = -1; // size of its .ndx, -1 when missing
-        bool damaged = false;  // its files are no longer those saved
-        bool isOldPair() const { return entry.name.isEmpty(); }
     };
 
     struct Outcome
@@ -55,15 +41,6 @@ public:
     static QString pendingSuffix() { return QStringLiteral(".restauration"); }
     static QString previousSuffix() { return QStringLiteral(".precedent"); }
 
-    // What can be put back in the directory (canonical, as the directory
-    // check gives it), newest first: Resultat-old.FIC and Resultat-old.ndx
-    // when both are there, then every history entry taken from that
-    // directory.
-    static QVector<Choice> choices(const QString &directory);
-
-    // Puts the choice back as the table of the directory.
-    static Outcome put(const Choice &choice, const QString &directory);
-
     // Puts Resultat-old.FIC and Resultat-old.ndx of the directory (canonical,
     // as the directory check gives it) back as its table.
     static Outcome fromOldPair(const QString &directory);
@@ -75,13 +52,9 @@ public:
     // existing folder once links and relative steps are resolved.
     static bool cameFrom(const BackupHistory::Entry &entry, const QString &directory);
 
-    // True when a file of the entry is missing, or its files are no longer
-    // those its manifest lists (an entry made before manifests is taken as
-    // it is).
-    static bool isDamaged(const BackupHistory::Entry &entry);
-
 private:
-    static Outcome restore(const QString &dataSource, const QString &indexSource, const QString &directory);
+    static Outcome restore(const QString &dataSource, const QString &indexSource, const QString &directory,
+                           const QString &sourceText);
 };
 
 #endif // TABLERESTORE_H

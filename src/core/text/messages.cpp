@@ -1,5 +1,8 @@
 #include "messages.h"
 
+#include <QLocale>
+#include <QMap>
+
 #include "scoreline.h"
 #include "scorereview.h"
 
@@ -358,8 +361,6 @@ QString restoreFailureText(const TableRestore::Outcome &outcome, const QString &
     switch (outcome.failure) {
     case TableRestore::Failure::None:
         break;
-    case TableRestore::Failure::Busy:
-        return folderBusyText(directory);
     case TableRestore::Failure::SourceMissing:
         return QStringLiteral("Rien n'a été changé : il manque Resultat.FIC ou Resultat.ndx dans ") + sourceFolder;
     case TableRestore::Failure::DataCopy:
@@ -529,6 +530,26 @@ QString lockRemovedText(const QString &lockPath, const WorkLock::Holder &holder)
     return text + QStringLiteral(").");
 }
 
+QString dateTimeText(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ")
+        + when.toString(QStringLiteral("HH:mm"));
+}
+
+QString sizeText(const QString &file, qint64 bytes)
+{
+    return bytes < 0 ? file + QStringLiteral(" absent")
+                     : file + QLatin1Char(' ') + QLocale(QLocale::French).toString(bytes) + QStringLiteral(" octets");
+}
+
+// "La sauvegarde X" or "Resultat-old.FIC et Resultat-old.ndx", to begin a
+// sentence.
+QString sourceSubject(const QString &source)
+{
+    return source.startsWith(QStringLiteral("la ")) ? QStringLiteral("La ") + source.mid(3)
+                                                     : QStringLiteral("La copie ") + source;
+}
+
 } // namespace
 
 Notice lockRemovalNotice(WorkLock::Removal removal, const QString &folder, const QString &lockPath,
@@ -562,4 +583,167 @@ Notice noBackupNotice(const QString &historyFolder)
     // On standard error, as before: standard output holds the list alone.
     return Notice::warning(Notice::Verdict::Done, QString(),
                            QStringLiteral("Aucune sauvegarde dans ") + QDir::toNativeSeparators(historyFolder));
+}
+
+QString restoreChoiceText(const QDateTime &made, const QString &entryName, qint64 dataSize, qint64 indexSize,
+                          const QString &state)
+{
+    const QString when =
+        made.isValid() ? made.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QStringLiteral("date inconnue");
+    QString text;
+    if (entryName.isEmpty()) {
+        text = QStringLiteral("Resultat-old.FIC et Resultat-old.ndx : la copie faite par la dernière mise à jour, ")
+            + (made.isValid() ? QStringLiteral("le ") + when : when);
+    } else {
+        text = when + QStringLiteral(" (sauvegarde ") + entryName + QStringLiteral(") : ")
+            + sizeText(QStringLiteral("Resultat.FIC"), dataSize) + QStringLiteral(", ")
+            + sizeText(QStringLiteral("Resultat.ndx"), indexSize);
+    }
+    return state.isEmpty() ? text : text + QStringLiteral(" — ") + state;
+}
+
+QString changedSinceMadeReason(const QString &file)
+{
+    return file + QStringLiteral(" a changé depuis qu'elle a été faite");
+}
+
+QString missingFileReason(const QString &file)
+{
+    return file + QStringLiteral(" manque");
+}
+
+QString noManifestReason()
+{
+    return QStringLiteral("elle n'a pas d'empreinte (") + EntryManifest::fileName() + QLatin1Char(')');
+}
+
+QString oldPairNotRecordedReason()
+{
+    return QStringLiteral("aucune sauvegarde de l'historique n'a été faite avec elle");
+}
+
+QString oldPairEntryGoneReason(const QString &entryName)
+{
+    return QStringLiteral("la sauvegarde ") + entryName + QStringLiteral(" faite avec elle n'est plus dans l'historique");
+}
+
+QString oldPairChangedReason(const QString &file, const QString &entryName)
+{
+    return file + QStringLiteral(" ne correspond plus à la sauvegarde ") + entryName
+        + QStringLiteral(" faite en même temps");
+}
+
+QString damagedChoiceMark(const QString &reason)
+{
+    return damagedEntryMark() + QStringLiteral(" : ") + reason;
+}
+
+QString unverifiableChoiceMark(const QString &reason)
+{
+    return QStringLiteral("non vérifiable : ") + reason;
+}
+
+Notice nothingToRestoreNotice()
+{
+    return Notice::error(Notice::Verdict::NothingToDo, QStringLiteral("Rien à remettre"),
+                         QStringLiteral("Aucune copie de la table Resultat n'est gardée pour ce dossier de Result'arc."));
+}
+
+Notice damagedCopyNotice(const QString &source, const QString &reason, int othersUsable)
+{
+    Notice notice = Notice::error(
+        Notice::Verdict::BadInput, QStringLiteral("Copie abîmée"),
+        QStringLiteral("Cette copie ne peut pas être remise : ") + reason
+            + QStringLiteral(". Result'arc ne pourrait plus ouvrir sa table. Rien n'a été changé."),
+        othersUsable > 0 ? QStringLiteral("Choisissez une autre copie dans la liste.")
+                         : QStringLiteral("Aucune autre copie de la liste ne peut être remise."));
+    notice.console = sourceSubject(source) + QStringLiteral(" est abîmée : ") + reason
+        + QStringLiteral(". Rien n'a été changé. Ajoutez --force pour la remettre quand même.");
+    return notice;
+}
+
+QString unverifiableCopyQuestion(const QString &reason)
+{
+    return QStringLiteral("Cette copie ne peut pas être contrôlée (") + reason
+        + QStringLiteral("). La remettre quand même ?");
+}
+
+Notice unverifiableCopyNotice(const QString &reason)
+{
+    Notice notice = Notice::error(Notice::Verdict::BadInput, QStringLiteral("Copie non vérifiable"),
+                                  QStringLiteral("Cette copie ne peut pas être contrôlée (") + reason
+                                      + QStringLiteral("). Rien n'a été changé."));
+    notice.console = QStringLiteral("Cette copie ne peut pas être contrôlée (") + reason
+        + QStringLiteral(") : rien n'a été changé. Ajoutez --force pour la remettre quand même.");
+    return notice;
+}
+
+Notice otherDirectoryNotice(const QString &source, const QString &origin, const QString &directory)
+{
+    Notice notice = Notice::error(Notice::Verdict::BadInput, QStringLiteral("Copie d'un autre dossier"),
+                                  QStringLiteral("Cette copie vient de ") + origin + QStringLiteral(", pas de ")
+                                      + directory + QStringLiteral(". Rien n'a été changé."));
+    notice.console = sourceSubject(source) + QStringLiteral(" vient de ") + origin + QStringLiteral(", pas de ")
+        + directory + QStringLiteral(". Ajoutez --force pour la remettre quand même.");
+    return notice;
+}
+
+Notice forcedCopyNotice(const QString &source, bool damaged, const QString &reason)
+{
+    return Notice::warning(Notice::Verdict::Done, QStringLiteral("Remettre la table"),
+                           damaged ? sourceSubject(source) + QStringLiteral(" est abîmée (") + reason
+                                   + QStringLiteral(") : elle est remise quand même, telle quelle.")
+                                   : sourceSubject(source) + QStringLiteral(" ne peut pas être contrôlée (")
+                                   + reason + QStringLiteral(") : elle est remise telle quelle, sans contrôle."));
+}
+
+Notice restoredNotice(const QString &source, const QString &savedEntry)
+{
+    Notice notice = Notice::information(
+        QStringLiteral("Table remise en place"), restoreDoneText(source),
+        savedEntry.isEmpty() ? QString()
+                             : restoreKeptText(savedEntry)
+                + QStringLiteral(" : pour défaire cette remise en place, choisissez-la dans la même liste."));
+    notice.console = restoreDoneText(source);
+    if (!savedEntry.isEmpty()) {
+        notice.console += QLatin1Char('\n') + restoreKeptText(savedEntry) + QStringLiteral(" : « ostrel-cli restore ")
+            + savedEntry + QStringLiteral(" » la remet en place.");
+    }
+    return notice;
+}
+
+Notice restoreFailedNotice(const TableRestore::Outcome &outcome, const QString &source, const QString &sourceFolder,
+                           const QString &directory)
+{
+    static const QMap<TableRestore::Failure, Notice::Verdict> verdicts{
+        {TableRestore::Failure::SourceMissing, Notice::Verdict::BadInput},
+    };
+    return Notice::error(verdicts.value(outcome.failure, Notice::Verdict::WriteFailed),
+                         QStringLiteral("Remise en place impossible"),
+                         restoreFailureText(outcome, source, sourceFolder, directory));
+}
+
+Notice interruptedRestoreFinishedNotice(const QString &directory, const QString &source, const QDateTime &started,
+                                        const QString &savedEntry)
+{
+    return Notice::information(
+        QStringLiteral("Remise en place terminée"),
+        QStringLiteral("Une remise en place interrompue a été terminée : la table Resultat de ") + directory
+            + QStringLiteral(" a été remise en place depuis ") + source + QStringLiteral(" (commencée le ")
+            + dateTimeText(started) + QStringLiteral(")."),
+        savedEntry.isEmpty() ? QString() : restoreKeptText(savedEntry) + QLatin1Char('.'));
+}
+
+Notice interruptedRestoreBlockedNotice(const QString &directory, const QString &source, const QDateTime &started,
+                                       const QString &savedEntry)
+{
+    return Notice::error(
+        Notice::Verdict::WriteFailed, QStringLiteral("Remise en place interrompue"),
+        QStringLiteral("Une remise en place interrompue (") + source + QStringLiteral(", commencée le ")
+            + dateTimeText(started) + QStringLiteral(") n'a pas pu être terminée : les fichiers Resultat de ")
+            + directory + QStringLiteral(" ne sont pas comme elle les a laissés. Ils sont laissés tels quels."),
+        savedEntry.isEmpty() ? QString()
+                             : QStringLiteral("La table d'avant cette remise en place est dans la sauvegarde ")
+                + savedEntry + QStringLiteral(" : « ostrel-cli restore ") + savedEntry
+                + QStringLiteral(" » la remet en place."));
 }

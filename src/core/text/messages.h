@@ -198,4 +198,42 @@ QString restoreKeptText(const QString &savedEntry);
 QString restoreFailureText(const TableRestore::Outcome &outcome, const QString &source,
                            const QString &sourceFolder, const QString &directory);
 
+// The restore, from the list of copies to what the user is told.
+// One line of the list of copies: when, what, how big, and why it is
+// unverifiable or damaged.
+QString restoreChoiceText(const QDateTime &made, const QString &entryName, qint64 dataSize, qint64 indexSize,
+                          const QString &state);
+// Why a copy cannot be checked, or no longer matches what was recorded.
+QString changedSinceMadeReason(const QString &file);
+QString missingFileReason(const QString &file);
+QString noManifestReason();
+QString oldPairNotRecordedReason();
+QString oldPairEntryGoneReason(const QString &entryName);
+QString oldPairChangedReason(const QString &file, const QString &entryName);
+// The marks after a line of the list.
+QString damagedChoiceMark(const QString &reason);
+QString unverifiableChoiceMark(const QString &reason);
+
+Notice nothingToRestoreNotice();
+// A damaged copy is refused: why, and what else the list offers.
+Notice damagedCopyNotice(const QString &source, const QString &reason, int othersUsable);
+// The question before an unverifiable copy goes back, and what is said
+// where it cannot be asked.
+QString unverifiableCopyQuestion(const QString &reason);
+Notice unverifiableCopyNotice(const QString &reason);
+// A copy taken from another Result'arc directory.
+Notice otherDirectoryNotice(const QString &source, const QString &origin, const QString &directory);
+// A copy put back although damaged or unverifiable (forced).
+Notice forcedCopyNotice(const QString &source, bool damaged, const QString &reason);
+// What a restore did: a success, with where the table replaced is kept, or
+// why nothing was put back.
+Notice restoredNotice(const QString &source, const QString &savedEntry);
+Notice restoreFailedNotice(const TableRestore::Outcome &outcome, const QString &source,
+                           const QString &sourceFolder, const QString &directory);
+// An interrupted restore that a start has seen through, or could not.
+Notice interruptedRestoreFinishedNotice(const QString &directory, const QString &source, const QDateTime &started,
+                                        const QString &savedEntry);
+Notice interruptedRestoreBlockedNotice(const QString &directory, const QString &source, const QDateTime &started,
+                                       const QString &savedEntry);
+
 #endif // MESSAGES_H
