@@ -742,7 +742,7 @@ void tst_DeskFaults::closedDuringQuery()
     else
         dialog.close();
     QVERIFY(!dialog.isVisible());
-    QTRY_VERIFY(helper.gone());
+    QTRY_VERIFY_WITH_TIMEOUT(helper.gone(), helperTimeout);
     helper.open();
     QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(helper.done));
@@ -808,7 +808,7 @@ void tst_DeskFaults::queryHelperNeverEnds()
 
     QCOMPARE(summaries(recorder.boxes), QStringList{box});
     QVERIFY(QFile::exists(helper.started));
-    QTRY_VERIFY(helper.gone());
+    QTRY_VERIFY_WITH_TIMEOUT(helper.gone(), helperTimeout);
     QTRY_VERIFY(suite(dialog)->isEnabled());
     QVERIFY(dialog.isVisible());
     QCOMPARE(page(dialog), stays);
