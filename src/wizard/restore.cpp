@@ -5,6 +5,7 @@
 #include "ostrel.h"
 #include "ui_ostrel.h"
 
+#include <QColor>
 #include <QListWidgetItem>
 #include <QStackedWidget>
 
@@ -34,8 +35,10 @@ bool Ostrel::fillRestoreChoices(const QString &directory)
     for (const RestoreJob::Choice &choice : qAsConst(restoreChoices)) {
         auto *item = new QListWidgetItem(choice.text);
         item->setToolTip(choice.text);
-        if (choice.state == RestoreJob::State::Damaged)
+        if (choice.state == RestoreJob::State::Damaged) {
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            item->setForeground(QColor(Qt::gray));
+        }
         else if (first < 0)
             first = ui->backupListWidget->count();
         ui->backupListWidget->addItem(item);
