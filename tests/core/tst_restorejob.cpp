@@ -53,6 +53,10 @@ private:
     // the history entry made with it.
     QString backUp();
     RestoreJob::Plan planFor(const RestoreJob::Choice &choice, bool force = false);
+    // What befalls a copy after the backup: the entry's files or the old
+    // pair changed or gone, or what links them forgotten. False when the
+    // fixture itself fails.
+    bool harm(const QString &damage, const QString &entry);
 
     QTemporaryDir data;
     QScopedPointer<QTemporaryDir> resultarc;
@@ -83,6 +87,26 @@ RestoreJob::Plan tst_RestoreJob::planFor(const RestoreJob::Choice &choice, bool 
     if (!prepared.wait(5000))
         return RestoreJob::Plan();
     return prepared.first().first().value<RestoreJob::Plan>();
+}
+
+bool tst_RestoreJob::harm(const QString &damage, const QString &entry)
+{
+    const QString entryPath = BackupHistory::folder() + '/' + entry;
+    if (damage == "entry index")
+        return writeFile(entryPath + "/Resultat.ndx", "other ndx\n");
+    if (damage == "entry data gone")
+        return QFile::remove(entryPath + "/Resultat.FIC");
+    if (damage == "entry manifest gone")
+        return QFile::remove(entryPath + "/contenu.txt");
+    if (damage == "entry removed")
+        return QDir(entryPath).removeRecursively();
+    if (damage == "old data")
+        return writeFile(file("Resultat-old.FIC"), laterData);
+    if (damage == "old index gone")
+        return QFile::remove(file("Resultat-old.ndx"));
+    if (damage == "old pair not noted")
+        return QFile::remove(BackupHistory::folder() + "/ancienne-paire.txt");
+    return damage.isEmpty();
 }
 
 // What the list says of each copy, by what happened to it since it was made.
@@ -123,19 +147,7 @@ void tst_RestoreJob::states()
 
     const QString entry = backUp();
     QVERIFY(!entry.isEmpty());
-    const QString entryPath = BackupHistory::folder() + '/' + entry;
-    if (damage == "entry index")
-        QVERIFY(writeFile(entryPath + "/Resultat.ndx", "other ndx\n"));
-    else if (damage == "entry data gone")
-        QVERIFY(QFile::remove(entryPath + "/Resultat.FIC"));
-    else if (damage == "entry manifest gone")
-        QVERIFY(QFile::remove(entryPath + "/contenu.txt"));
-    else if (damage == "old data")
-        QVERIFY(writeFile(file("Resultat-old.FIC"), laterData));
-    else if (damage == "old pair not noted")
-        QVERIFY(QFile::remove(BackupHistory::folder() + "/ancienne-paire.txt"));
-    else if (damage == "entry removed")
-        QVERIFY(QDir(entryPath).removeRecursively());
+    QVERIFY(harm(damage, entry));
 
     const QVector<RestoreJob::Choice> choices = RestoreJob::choices(QDir(resultarc->path()).canonicalPath());
     const auto found = std::find_if(choices.cbegin(), choices.cend(), [&](const RestoreJob::Choice &choice) {
@@ -183,12 +195,7 @@ void tst_RestoreJob::plans()
 
     const QString entry = backUp();
     QVERIFY(!entry.isEmpty());
-    if (damage == "old data")
-        QVERIFY(writeFile(file("Resultat-old.FIC"), laterData));
-    else if (damage == "old pair not noted")
-        QVERIFY(QFile::remove(BackupHistory::folder() + "/ancienne-paire.txt"));
-    else if (damage == "old index gone")
-        QVERIFY(QFile::remove(file("Resultat-old.ndx")));
+    QVERIFY(harm(damage, entry));
 
     const QString dir = QDir(resultarc->path()).canonicalPath();
     const RestoreJob::Plan plan = planFor(RestoreJob::oldPairChoice(dir), force);
