@@ -48,7 +48,7 @@ int Check::execute(OstrelCli &cli, const QStringList &arguments)
     if (look.scores == 0)
         cli.out() << checkSummaryText(0, look.leftOut) << '\n';
     if (plan.stage == ScoreUpdateJob::Stage::UnknownTargets)
-        cli.tell(unknownTargetsText());
+        cli.tell(plan.notice.text);
     if (look.scores == 0)
         return OstrelCli::NothingToDo;
     return look.leftOut == 0 ? OstrelCli::Done : OstrelCli::LinesRefused;

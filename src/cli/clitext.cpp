@@ -8,34 +8,6 @@ QString countOf(int count, const QString &singular, const QString &plural)
     return QString::number(count) + QLatin1Char(' ') + (count > 1 ? plural : singular);
 }
 
-QString refusedLineText(const ScoreUpdateJob::Line &line)
-{
-    return QStringLiteral("ligne ") + QString::number(line.number) + QStringLiteral(" : ")
-        + resultLineBoxText(line.error) + consoleText(line.text);
-}
-
-QStringList refusedLinesReport(const QVector<ScoreUpdateJob::Line> &lines)
-{
-    QStringList report;
-    int refused = 0;
-    for (const ScoreUpdateJob::Line &line : lines) {
-        if (line.error == ResultLineError::None || line.header)
-            continue;
-        if (++refused <= refusedLinesShown)
-            report.append(refusedLineText(line));
-    }
-    if (refused > refusedLinesShown)
-        report.append(moreRefusedText(refused - refusedLinesShown));
-    return report;
-}
-
-QString moreRefusedText(int more)
-{
-    return QChar(0x2026) + QStringLiteral(" et ")
-        + countOf(more, QStringLiteral("autre ligne refusée"), QStringLiteral("autres lignes refusées"))
-        + QLatin1Char('.');
-}
-
 static QString leftOut(int refused)
 {
     return countOf(refused, QStringLiteral("ligne laissée de côté"), QStringLiteral("lignes laissées de côté"));

@@ -35,17 +35,11 @@ int Command::queryStatus(OstrelCli &cli, const EntryExportJob::Outcome &outcome)
 
 bool Command::readResults(OstrelCli &cli, const QString &fileName, QStringList *lines)
 {
-    switch (ScoreUpdateJob::readResultsFile(fileName, lines)) {
-    case ScoreUpdateJob::ReadFailure::Missing:
-        cli.tell(QStringLiteral("Fichier des résultats introuvable : ") + fileName);
-        return false;
-    case ScoreUpdateJob::ReadFailure::Unreadable:
-        cli.tell(unreadableFileText(fileName));
-        return false;
-    case ScoreUpdateJob::ReadFailure::None:
-        break;
-    }
-    return true;
+    const ScoreUpdateJob::ReadFailure failure = ScoreUpdateJob::readResultsFile(fileName, lines);
+    if (failure == ScoreUpdateJob::ReadFailure::None)
+        return true;
+    cli.report(ScoreUpdateJob::noticeOf(failure, fileName));
+    return false;
 }
 
 int Command::prepareUpdate(OstrelCli &cli, const QString &resultsFile, ScoreUpdateJob &job, QString *dir,
@@ -63,37 +57,12 @@ int Command::prepareUpdate(OstrelCli &cli, const QString &resultsFile, ScoreUpda
     return planStatus(cli, *plan);
 }
 
-void Command::reportRefused(OstrelCli &cli, const QVector<ScoreUpdateJob::Line> &lines)
-{
-    for (const QString &report : refusedLinesReport(lines))
-        cli.out() << report << '\n';
-}
-
-int Command::lockRefused(OstrelCli &cli, const QString &folder, WorkLock::Result result,
-                         const WorkLock::Refusal &refusal)
-{
-    const Notice notice = lockRefusedNotice(folder, result, refusal);
-    return notice.isNull() ? OstrelCli::Done : cli.report(notice);
-}
-
+// Where the update stopped before its look: the command's own end. A file
+// that gives no score or names only unknown targets is the command's to tell.
 int Command::planStatus(OstrelCli &cli, const ScoreUpdateJob::Plan &plan)
 {
-    switch (plan.stage) {
-    case ScoreUpdateJob::Stage::HelpersMissing:
-        return cli.report(plan.notice);
-    case ScoreUpdateJob::Stage::WorkFolder:
-        return lockRefused(cli, plan.folder, WorkLock::Result::Unavailable, plan.lock);
-    case ScoreUpdateJob::Stage::FolderBusy:
-        return lockRefused(cli, plan.folder, WorkLock::Result::Busy, plan.lock);
-    case ScoreUpdateJob::Stage::FolderElsewhere:
-        return lockRefused(cli, plan.folder, WorkLock::Result::Elsewhere, plan.lock);
-    case ScoreUpdateJob::Stage::Done:
-        if (!plan.targets.checked) {
-            cli.tell(QStringLiteral("Les cibles de Result'arc n'ont pas pu être lues : les lignes ne sont pas "
-                                    "comparées aux cibles connues."));
-        }
+    if (plan.stage == ScoreUpdateJob::Stage::Done || plan.stage == ScoreUpdateJob::Stage::NothingToDo
+        || plan.stage == ScoreUpdateJob::Stage::UnknownTargets)
         return -1;
-    default:
-        return -1;
-    }
+    return cli.report(plan.notice);
 }

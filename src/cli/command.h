@@ -69,11 +69,6 @@ protected:
     // stop has been told, or -1 with the folder and the plan when it goes on.
     static int prepareUpdate(OstrelCli &cli, const QString &resultsFile, ScoreUpdateJob &job, QString *dir,
                              ScoreUpdateJob::Plan *plan);
-    // One line on standard output per refused line.
-    static void reportRefused(OstrelCli &cli, const QVector<ScoreUpdateJob::Line> &lines);
-    // Why a folder's lock was refused, told; gives the status.
-    static int lockRefused(OstrelCli &cli, const QString &folder, WorkLock::Result result,
-                           const WorkLock::Refusal &refusal);
 
 private:
     // Reads a results file; false once a failure has been told.

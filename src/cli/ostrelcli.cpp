@@ -1,10 +1,13 @@
 #include "ostrelcli.h"
 
+#include "interruptedupdate.h"
+
 #include "messages.h"
 #include "restorejob.h"
 #include "resultarcdirectory.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMap>
 #include <QSettings>
 
@@ -29,7 +32,8 @@ const char exitCodes[] =
     "  5   un fichier n'a pas pu être écrit, ou le dossier de travail ne le permet pas\n"
     "  6   une autre fenêtre ou commande d'Ostrel, ou un Ostrel sur un autre\n"
     "      ordinateur, tient le dossier : rien n'a été changé (voir unlock)\n"
-    "  7   Result'arc ne montre pas ce qui a été écrit (update)\n"
+    "  7   Result'arc ne montre pas ce qui a été écrit, ou les scores n'ont pas\n"
+    "      pu être relus (update)\n"
     "  64  commande ou options incorrectes";
 
 // "a", "a et b", "a, b et c".
@@ -210,5 +214,19 @@ QString OstrelCli::checkDirectory()
     const Notice recovered = RestoreJob::finishInterrupted(checked.directory());
     if (!recovered.isNull())
         report(recovered);
+    // So is an update whose end was never seen.
+    if (InterruptedUpdate::isPending(checked.directory())) {
+        InterruptedUpdate check;
+        QEventLoop loop;
+        Notice told;
+        QObject::connect(&check, &InterruptedUpdate::finished, &loop, [&](const Notice &notice) {
+            told = notice;
+            loop.quit();
+        });
+        check.check(checked.directory());
+        loop.exec();
+        if (!told.isNull())
+            report(told);
+    }
     return checked.directory();
 }

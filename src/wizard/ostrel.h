@@ -137,16 +137,12 @@ private:
     // a query of the export job (the slots may be called with bare rows).
     EntryExportJob::Outcome pendingAnswer;
     bool answerPending = false;
-    // The plan the update goes on with once prepared, what its script held
-    // and the last line of the helper's error output.
+    // The plan the update goes on with once prepared, and what its script
+    // held.
     ScoreUpdateJob::Plan preparedPlan;
     bool planPrepared = false;
     int scoresWritten = 0;
     int linesLeftOut = 0;
-    QString scriptErrorLine;
-    // What the read-back found once the script helper had ended.
-    ScoreUpdateJob::Verification readBack;
-    bool readBackDiffers = false;
     // The look before writing (page 3): once shown, no box per refused
     // line follows.
     ScoreReviewModel *reviewModel = nullptr;

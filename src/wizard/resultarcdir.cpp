@@ -4,10 +4,12 @@
 #include "ostrel.h"
 #include "ui_ostrel.h"
 
+#include "interruptedupdate.h"
 #include "messages.h"
 #include "resultarcdirectory.h"
 
 #include <QDebug>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QSettings>
 
@@ -33,5 +35,23 @@ QString Ostrel::checkResultarcDir()
     // A restore cut short on this folder is seen through before anything
     // else is done there.
     showNotice(RestoreJob::finishInterrupted(checked.directory()));
+    // So is an update whose end was never seen: what Result'arc shows of it
+    // is told before the volunteer goes on.
+    if (InterruptedUpdate::isPending(checked.directory())) {
+        InterruptedUpdate check;
+        QEventLoop loop;
+        Notice told;
+        connect(&check, &InterruptedUpdate::finished, &loop, [&](const Notice &notice) {
+            told = notice;
+            loop.quit();
+        });
+        const bool wasBusy = busy;
+        setBusy(true);
+        showStep(JobStep::ReadBack);
+        check.check(checked.directory());
+        loop.exec();
+        setBusy(wasBusy);
+        showNotice(told);
+    }
     return checked.directory();
 }

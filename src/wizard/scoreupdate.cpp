@@ -29,32 +29,9 @@ void Ostrel::updateScores()
 void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Plan &plan)
 {
     setBusy(false);
-    switch (plan.stage) {
-    case ScoreUpdateJob::Stage::HelpersMissing:
+    if (plan.stage != ScoreUpdateJob::Stage::Done) {
         showNotice(plan.notice);
         return;
-    case ScoreUpdateJob::Stage::NothingToDo: {
-        const ScoreUpdateJob::Line *first = ScoreUpdateJob::firstRefused(plan.lines);
-        showError(tr("Aucun score"), tr("Aucune ligne ne donne de score : rien n'a été changé dans Result'arc."),
-                  first ? tr("Ligne ") + QString::number(first->number) + QStringLiteral(" : ")
-                          + resultLineBoxText(first->error) + shownText(first->text)
-                        : QString());
-        return;
-    }
-    case ScoreUpdateJob::Stage::UnknownTargets:
-        showError(tr("Cibles inconnues"), unknownTargetsText());
-        return;
-    case ScoreUpdateJob::Stage::WorkFolder:
-        showLockRefused(plan.folder, WorkLock::Result::Unavailable, plan.lock);
-        return;
-    case ScoreUpdateJob::Stage::FolderBusy:
-        showFolderBusy(plan.folder);
-        return;
-    case ScoreUpdateJob::Stage::FolderElsewhere:
-        showLockRefused(plan.folder, WorkLock::Result::Elsewhere, plan.lock);
-        return;
-    default:
-        break;
     }
     showReview(plan);
 }
@@ -114,16 +91,9 @@ bool Ostrel::loadResultsFile()
         return false;
     QSettings().setValue(QStringLiteral("loadFilename"), fileName);
 
-    switch (ScoreUpdateJob::readResultsFile(fileName, &resultLines)) {
-    case ScoreUpdateJob::ReadFailure::Missing:
-        return false;
-    case ScoreUpdateJob::ReadFailure::Unreadable:
-        showError(tr("Erreur lecture fichier"), unreadableFileText(fileName));
-        return false;
-    case ScoreUpdateJob::ReadFailure::None:
-        break;
-    }
-    return true;
+    const ScoreUpdateJob::ReadFailure failure = ScoreUpdateJob::readResultsFile(fileName, &resultLines);
+    showNotice(ScoreUpdateJob::noticeOf(failure, fileName));
+    return failure == ScoreUpdateJob::ReadFailure::None;
 }
 
 // Without a prepared plan (a host calling this straight away), the lines
@@ -141,49 +111,16 @@ bool Ostrel::writeScoreScript()
     plan.directory = dir;
 
     const ScoreUpdateJob::Outcome outcome = scoreJob.writeFiles(plan);
-    switch (outcome.stage) {
-    case ScoreUpdateJob::Stage::HelpersMissing:
+    if (!reviewShown && outcome.stage != ScoreUpdateJob::Stage::HelpersMissing) {
+        for (const ScoreUpdateJob::Line &line : outcome.refused)
+            showNotice(refusedLineNotice(line.number, line.error, line.text));
+    }
+    if (outcome.stage != ScoreUpdateJob::Stage::Done) {
         showNotice(outcome.notice);
-        return false;
-    case ScoreUpdateJob::Stage::WorkFolder:
-        showLockRefused(outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
-        return false;
-    case ScoreUpdateJob::Stage::FolderBusy:
-        showFolderBusy(outcome.folder);
-        return false;
-    case ScoreUpdateJob::Stage::FolderElsewhere:
-        showLockRefused(outcome.folder, WorkLock::Result::Elsewhere, outcome.lock);
-        return false;
-    case ScoreUpdateJob::Stage::DataMissing:
-    case ScoreUpdateJob::Stage::DataBackup:
-        // No lock could be made beside the table: the backups could not be
-        // either, for the reason the system gave.
-        showError(tr("Copie impossible"), backupFailedText(QStringLiteral("Resultat.FIC")),
-                  outcome.lock.reason.isEmpty() ? QString() : lockUnavailableReason(outcome.lock.reason));
-        return false;
-    case ScoreUpdateJob::Stage::IndexBackup:
-        showError(tr("Copie impossible"), backupFailedText(QStringLiteral("Resultat.ndx")));
-        return false;
-    case ScoreUpdateJob::Stage::ScriptOpen:
-        showError(tr("Erreur ouverture fichier"), cannotCreateText(outcome.scriptFile));
-        return false;
-    default:
-        break;
-    }
-    if (!reviewShown) {
-        for (const ScoreUpdateJob::Line &line : outcome.refused) {
-            showError(tr("Erreur ligne ") + QString::number(line.number),
-                      resultLineBoxText(line.error) + shownText(line.text));
-        }
-    }
-    if (outcome.stage == ScoreUpdateJob::Stage::ScriptWrite) {
-        showError(tr("Erreur ouverture fichier"), cannotCreateText(outcome.scriptFile));
         return false;
     }
     scoresWritten = outcome.written;
     linesLeftOut = outcome.leftOut;
-    readBack = ScoreUpdateJob::Verification();
-    readBackDiffers = false;
     return true;
 }
 
@@ -201,50 +138,38 @@ void Ostrel::runScoreScript()
 void Ostrel::scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome)
 {
     leaveReview();
-    if (outcome.stage == ScoreUpdateJob::Stage::HelperNotStarted) {
-        reportLaunchFailure(outcome.program);
-        return;
-    }
-    scriptErrorLine = outcome.helper.errorLine;
-    readBack = outcome.readBack;
-    readBackDiffers = outcome.stage == ScoreUpdateJob::Stage::ReadBackDiffers;
-    sqlScriptFinished(outcome.helper.exitCode, outcome.helper.crashed ? QProcess::CrashExit : QProcess::NormalExit);
-}
-
-void Ostrel::sqlScriptFinished(int code, QProcess::ExitStatus exitStatus)
-{
     setBusy(false);
     leavingUnfinished = false;
-
-    // A crashed helper has failed, whatever its exit code says, and the
-    // process must not then end with the status of a success.
-    const bool crashed = exitStatus == QProcess::CrashExit;
-    // What Result'arc showed afterwards: "mis à jour" only when every score
-    // written was read back, or when it could not be asked.
-    const ScoreUpdateJob::Verification found = std::exchange(readBack, ScoreUpdateJob::Verification());
-    const QString unread = found.asked && !found.read ? readBackFailedText(found.failure) : QString();
-    if (code != 0 || crashed) {
-        HelperEnd end;
-        end.started = true;
-        end.crashed = crashed;
-        end.exitCode = code;
-        end.errorLine = std::exchange(scriptErrorLine, QString());
-        QString informative = helperEndText(end);
-        if (found.asked)
-            informative += QLatin1Char('\n') + (found.read ? readBackShownText(found.found) : unread);
-        showError(tr("Erreur mise à jour"), updateFailedText(), informative);
-    } else if (std::exchange(readBackDiffers, false)) {
-        showError(verificationTitle(), verificationText(found.found), verificationDetails(found.found));
+    showNotice(outcome.notice);
+    switch (outcome.stage) {
+    case ScoreUpdateJob::Stage::Done:
+        endDialog(0);
+        break;
+    case ScoreUpdateJob::Stage::HelperFailed:
+        // A crashed helper has failed, whatever its exit code says, and the
+        // process must not then end with the status of a success.
+        endDialog(outcome.helper.crashed && outcome.helper.exitCode == 0 ? 1 : outcome.helper.exitCode);
+        break;
+    case ScoreUpdateJob::Stage::ReadBackDiffers:
+    case ScoreUpdateJob::Stage::NotReadBack:
         endDialog(1);
-        return;
-    } else {
-        QString informative = found.read ? readBackCountText(scoresWritten, linesLeftOut)
-                                         : scoreCountText(scoresWritten, linesLeftOut);
-        if (!unread.isEmpty())
-            informative = unreadCountText(informative, unread);
-        // A wrong update can be undone: the table of before is kept.
-        showInformation(tr("Mise à jour des scores"), scoresUpdatedText(),
-                        informative + QLatin1Char('\n') + tableKeptText());
+        break;
+    default:
+        break; // the helper never ran: the volunteer may try again
     }
-    endDialog(crashed && code == 0 ? 1 : code);
+}
+
+// The script helper's end as a host gives it, without a read-back.
+void Ostrel::sqlScriptFinished(int code, QProcess::ExitStatus exitStatus)
+{
+    ScoreUpdateJob::Outcome outcome;
+    const bool crashed = exitStatus == QProcess::CrashExit;
+    outcome.stage = code != 0 || crashed ? ScoreUpdateJob::Stage::HelperFailed : ScoreUpdateJob::Stage::Done;
+    outcome.helper.started = true;
+    outcome.helper.crashed = crashed;
+    outcome.helper.exitCode = code;
+    outcome.written = scoresWritten;
+    outcome.leftOut = linesLeftOut;
+    outcome.notice = ScoreUpdateJob::noticeOf(outcome);
+    scoreUpdateFinished(outcome);
 }

@@ -561,23 +561,24 @@ void tst_Cli::update_data()
                             "Concours salle de Vichy Vichy 2026-01-17 — départ 1 : 1 cible\n"
                             "1 ligne laissée de côté.\n";
     const QString updated = "Les scores ont été mis à jour dans Result'arc.\n";
+    const QString kept = "La table d'avant est gardée (Resultat-old.FIC et l'historique).\n";
     QTest::newRow("the demo's results") << QByteArray("demo") << QByteArray("demo") << "" << 0
-                                        << demoLook + updated + "39 scores écrits et relus dans Result'arc.\n"
+                                        << demoLook + updated + "39 scores écrits et relus dans Result'arc.\n" + kept
                                         << "";
     QTest::newRow("one line refused")
         << QByteArray("65;30;5;90;88;91;87\n65;1;1;1;1\n") << QByteArray("65;30;5;90;88;91;87") << "" << 0
         << oneLook + "ligne 2 : Trop peu de valeurs: 65;1;1;1;1\n" + updated
-               + "1 score écrit et relu dans Result'arc, 1 ligne laissée de côté.\n"
+               + "1 score écrit et relu dans Result'arc, 1 ligne laissée de côté.\n" + kept
         << "";
     QTest::newRow("one target unknown")
         << QByteArray("65;30;5;90;88;91;87\n900001;1;1;1;1;1;1\n") << QByteArray("65;30;5;90;88;91;87") << "" << 0
         << oneLook + "ligne 2 : Cible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n" + updated
-               + "1 score écrit et relu dans Result'arc, 1 ligne laissée de côté.\n"
+               + "1 score écrit et relu dans Result'arc, 1 ligne laissée de côté.\n" + kept
         << "";
     QTest::newRow("a target given twice: the later line read back")
         << QByteArray("65;30;5;90;88;91;87\n65;1;1;1;1;1;1\n") << QByteArray("65;1;1;1;1;1;1") << "" << 0
         << "Écrire 1 score dans Result'arc ?\nConcours salle de Vichy Vichy 2026-01-17 — départ 1 : 1 cible\n"
-           "1 ligne à vérifier.\n" + updated + "1 score écrit et relu dans Result'arc.\n"
+           "1 ligne à vérifier.\n" + updated + "1 score écrit et relu dans Result'arc.\n" + kept
         << "";
     QTest::newRow("a writer that wrote nothing")
         << QByteArray("demo") << QByteArray() << "write nothing" << 7 << demoLook
@@ -585,9 +586,11 @@ void tst_Cli::update_data()
     QTest::newRow("the script refused: nothing shown")
         << QByteArray("demo") << QByteArray() << "table read-only" << 4 << demoLook
         << "\nResult'arc montre 0 des 39 scores écrits.";
-    QTest::newRow("the read-back fails") << QByteArray("demo") << QByteArray("demo") << "refuse read-back" << 0
-                                         << demoLook + updated + "39 scores écrits.\n"
-                                         << "la relecture dans Result'arc a échoué (Code de sortie : 4 — ";
+    // The script went through, but nobody saw what it did: no success.
+    QTest::newRow("the read-back fails") << QByteArray("demo") << QByteArray("demo") << "refuse read-back" << 7
+                                         << demoLook
+                                         << "Le script a été passé à Result'arc, mais Ostrel n'a pas pu relire les "
+                                            "scores (Code de sortie : 4 — ";
     // Nothing to write: not even the backup is made.
     QTest::newRow("every target unknown")
         << QByteArray("900001;1;1;1;1;1;1\n900002,2,2,2,2,2,2\n") << QByteArray() << "" << 2
@@ -596,14 +599,13 @@ void tst_Cli::update_data()
         << "Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé.";
     QTest::newRow("nothing usable") << QByteArray("65;1;1;1;1\n") << QByteArray() << "" << 2
                                     << "ligne 1 : Trop peu de valeurs: 65;1;1;1;1\n"
-                                    << "Aucune ligne utilisable : rien n'a été changé dans Result'arc.";
+                                    << "Aucune ligne ne donne de score : rien n'a été changé dans Result'arc.";
     // The helpers refuse a table whose index does not match it: the targets
     // go unchecked, which is told, and the update goes on to its failure.
     QTest::newRow("script helper fails") << QByteArray("demo") << QByteArray() << "index damaged" << 4
                                          << "Écrire 39 scores dans Result'arc ?\n"
                                             "Les cibles n'ont pas pu être vérifiées dans Result'arc.\n"
-                                         << "les lignes ne sont pas comparées aux cibles connues.\n"
-                                            "Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.\n"
+                                         << "Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.\n"
                                             "Code de sortie : 3\nSQLScript : table Resultat incohérente";
     QTest::newRow("working folder read-only") << QByteArray("demo") << QByteArray() << "working folder read-only" << 5 << ""
                                               << "Ostrel ne peut pas écrire dans le dossier de travail ";
@@ -662,7 +664,8 @@ void tst_Cli::update()
     // One copy in the history for each backup made, whatever came after.
     const bool backedUp = exitCode == 0 || exitCode == 7 || exitCode == 4;
     QCOMPARE(BackupHistory::entries().size(), backedUp ? 1 : 0);
-    if (exitCode != 0) {
+    // The table is as it was unless the script went through.
+    if (applies.isEmpty()) {
         QCOMPARE(tablePair(*demo), pairAtStart);
         if (!backedUp)
             QCOMPARE(folderSnapshot(demo->resultarc), resultarcAtStart);
@@ -970,7 +973,8 @@ void tst_Cli::locksTellTheTruth()
     QCOMPARE(QString::fromUtf8(run.err), told);
     if (updateExit == 0) {
         QCOMPARE(QString::fromUtf8(run.out),
-                 demoLook + "Les scores ont été mis à jour dans Result'arc.\n39 scores écrits et relus dans Result'arc.\n");
+                 demoLook + "Les scores ont été mis à jour dans Result'arc.\n39 scores écrits et relus dans Result'arc.\n"
+                            "La table d'avant est gardée (Resultat-old.FIC et l'historique).\n");
         QVERIFY(tablePair(*demo) != pairBefore);
         QVERIFY(!QFile::exists(lock));
         QVERIFY(!QFile::exists(dir + "/ostrel-travail.lck"));
@@ -1213,7 +1217,7 @@ void tst_Cli::refusedLinesAsText_data()
         << "update" << many << 0
         << manyLook + reported + more
             + "Les scores ont été mis à jour dans Result'arc.\n1 score écrit et relu dans Result'arc, "
-              "25 lignes laissées de côté.\n";
+              "25 lignes laissées de côté.\nLa table d'avant est gardée (Resultat-old.FIC et l'historique).\n";
 }
 
 void tst_Cli::refusedLinesAsText()
@@ -1263,7 +1267,8 @@ void tst_Cli::identifiersPast32Bits_data()
                            << riomLook + "1\t3000000002\tVINCENT François\tArchers Clermontois\t356\t\n";
     QTest::newRow("update") << QStringList{"update", "RESULTS"} << QByteArray("3000000002;10;5;90;88;91;87") << 0
                             << riomLook + "Les scores ont été mis à jour dans Result'arc.\n"
-                                          "1 score écrit et relu dans Result'arc.\n";
+                                          "1 score écrit et relu dans Result'arc.\n"
+                                          "La table d'avant est gardée (Resultat-old.FIC et l'historique).\n";
     QTest::newRow("update, target unknown")
         << QStringList{"update", "RESULTS"} << QByteArray("4000000000;10;5;90;88;91;87") << 2
         << "ligne 1 : Cible inconnue dans Result'arc: 4000000000;10;5;90;88;91;87\n";

@@ -2,6 +2,7 @@
 // QCoreApplication and Result'arc in process.
 
 #include "backuphistory.h"
+#include "interruptedupdate.h"
 #include "scoreupdatejob.h"
 
 #include "coretestsupport.h"
@@ -11,7 +12,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -437,28 +440,31 @@ void tst_ScoreUpdateJob::outcomes_data()
     QTest::addColumn<bool>("withIndex");
     QTest::addColumn<QString>("lockedFolder"); // "resultarc" when another copy holds it
     QTest::addColumn<bool>("scriptBlocked");   // a folder stands where the script goes
+    QTest::addColumn<bool>("historyBlocked");  // a file stands where the history goes
     QTest::addColumn<HelperEnd>("helperEnd");
     QTest::addColumn<int>("stage");
     QTest::addColumn<bool>("backedUp");
     QTest::addColumn<bool>("scriptRun");
 
     const HelperEnd ok{true, false, 0, QString()};
-    QTest::newRow("done") << true << true << QString() << false << ok << int(ScoreUpdateJob::Stage::Done) << true
+    QTest::newRow("done") << true << true << QString() << false << false << ok << int(ScoreUpdateJob::Stage::Done) << true
                           << true;
-    QTest::newRow("helper failed") << true << true << QString() << false
+    QTest::newRow("helper failed") << true << true << QString() << false << false
                                    << HelperEnd{true, false, 3, "SQLScript : table Resultat incohérente"}
                                    << int(ScoreUpdateJob::Stage::HelperFailed) << true << true;
-    QTest::newRow("helper crashed") << true << true << QString() << false << HelperEnd{true, true, 0, QString()}
+    QTest::newRow("helper crashed") << true << true << QString() << false << false << HelperEnd{true, true, 0, QString()}
                                     << int(ScoreUpdateJob::Stage::HelperFailed) << true << true;
-    QTest::newRow("helper not started") << true << true << QString() << false << HelperEnd()
+    QTest::newRow("helper not started") << true << true << QString() << false << false << HelperEnd()
                                         << int(ScoreUpdateJob::Stage::HelperNotStarted) << true << true;
-    QTest::newRow("Result'arc folder busy") << true << true << QString("resultarc") << false << ok
+    QTest::newRow("Result'arc folder busy") << true << true << QString("resultarc") << false << false << ok
                                             << int(ScoreUpdateJob::Stage::FolderBusy) << false << false;
-    QTest::newRow("no Resultat.FIC") << false << true << QString() << false << ok
+    QTest::newRow("no Resultat.FIC") << false << true << QString() << false << false << ok
                                      << int(ScoreUpdateJob::Stage::DataMissing) << false << false;
-    QTest::newRow("no Resultat.ndx") << true << false << QString() << false << ok
+    QTest::newRow("no Resultat.ndx") << true << false << QString() << false << false << ok
                                      << int(ScoreUpdateJob::Stage::IndexBackup) << false << false;
-    QTest::newRow("script cannot be created") << true << true << QString() << true << ok
+    QTest::newRow("history cannot be written") << true << true << QString() << false << true << ok
+                                               << int(ScoreUpdateJob::Stage::Done) << true << true;
+    QTest::newRow("script cannot be created") << true << true << QString() << true << false << ok
                                               << int(ScoreUpdateJob::Stage::ScriptOpen) << true << false;
 }
 
@@ -471,6 +477,7 @@ void tst_ScoreUpdateJob::outcomes()
     QFETCH(bool, withIndex);
     QFETCH(QString, lockedFolder);
     QFETCH(bool, scriptBlocked);
+    QFETCH(bool, historyBlocked);
     QFETCH(HelperEnd, helperEnd);
     QFETCH(int, stage);
     QFETCH(bool, backedUp);
@@ -481,9 +488,16 @@ void tst_ScoreUpdateJob::outcomes()
     QDir(BackupHistory::folder()).removeRecursively();
     if (scriptBlocked)
         QVERIFY(QDir().mkpath(f.work + "/zelkor.sql"));
+    QFile blocker(BackupHistory::folder());
+    if (historyBlocked) {
+        QVERIFY(QDir().mkpath(QFileInfo(BackupHistory::folder()).path()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
+    const auto unblock = qScopeGuard([&] { blocker.remove(); });
 
     FakeAccess access;
-    access.answers = {FakeAccess::rows({"12", "13"})};
+    access.answers = {FakeAccess::rows({"12", "13"}), FakeAccess::rows({"12;356;30;5;90;88;91;87", "13;18;1;2;3;4;5;6"})};
     access.scriptEnd = helperEnd;
     ScoreUpdateJob job(&access);
     QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
@@ -528,10 +542,21 @@ void tst_ScoreUpdateJob::outcomes()
         QCOMPARE(outcome.folder, f.resultarc);
 
     QCOMPARE(QFile::exists(f.resultarc + "/Resultat-old.FIC"), backedUp);
+    // Every stage is told, in the core's words.
+    QVERIFY(!outcome.notice.isNull());
+    QCOMPARE(outcome.notice.kind == Notice::Kind::Information, stage == int(ScoreUpdateJob::Stage::Done));
+    if (stage == int(ScoreUpdateJob::Stage::Done)) {
+        // Where the table of before is kept: in both places, or only one.
+        QCOMPARE(outcome.notice.details.section('\n', -1),
+                 historyBlocked ? "La table d'avant est gardée dans Resultat-old.FIC seulement : l'historique n'a "
+                                  "pas pu être écrit (impossible de créer le dossier "
+                                      + QDir::toNativeSeparators(BackupHistory::folder()) + ")."
+                                : QString("La table d'avant est gardée (Resultat-old.FIC et l'historique)."));
+    }
     if (backedUp) {
         QCOMPARE(readFile(f.resultarc + "/Resultat-old.FIC"), QByteArray("table data"));
         QCOMPARE(readFile(f.resultarc + "/Resultat-old.ndx"), QByteArray("table index"));
-        QCOMPARE(BackupHistory::entries().size(), 1);
+        QCOMPARE(BackupHistory::entries().size(), historyBlocked ? 0 : 1);
     } else {
         QVERIFY(!QFile::exists(f.resultarc + "/Resultat-old.ndx"));
         QVERIFY(BackupHistory::entries().isEmpty());
@@ -658,6 +683,11 @@ void tst_ScoreUpdateJob::cancel()
     QTRY_COMPARE(prepared.count(), 1);
 }
 
+namespace {
+const int done = int(ScoreUpdateJob::Stage::Done);
+const int differs = int(ScoreUpdateJob::Stage::ReadBackDiffers);
+} // namespace
+
 void tst_ScoreUpdateJob::readBack_data()
 {
     QTest::addColumn<HelperEnd>("helperEnd");
@@ -670,8 +700,6 @@ void tst_ScoreUpdateJob::readBack_data()
     const HelperEnd ok{true, false, 0, QString()};
     const QString row12 = "12;356;30;5;90;88;91;87";
     const QString row13 = "13;18;1;2;3;4;5;6";
-    const int done = int(ScoreUpdateJob::Stage::Done);
-    const int differs = int(ScoreUpdateJob::Stage::ReadBackDiffers);
     QTest::newRow("every score there") << ok << FakeAccess::rows({row13, "40;1;1;0;0;0;0;1", row12}) << done << true
                                        << 2 << QString();
     QTest::newRow("a target absent") << ok << FakeAccess::rows({row12}) << differs << true << 1 << QString();
@@ -682,12 +710,14 @@ void tst_ScoreUpdateJob::readBack_data()
     QTest::newRow("helper refused, nothing written")
         << HelperEnd{true, false, 3, "SQLScript : refus"} << FakeAccess::rows({}) << int(ScoreUpdateJob::Stage::HelperFailed)
         << true << 0 << QString();
+    // The script went through but nobody saw what it did: no success.
+    const int unread = int(ScoreUpdateJob::Stage::NotReadBack);
     QTest::newRow("read-back query failed")
-        << ok << FakeAccess::failed(4, "SQLSelect : table absente") << done << false << 0
+        << ok << FakeAccess::failed(4, "SQLSelect : table absente") << unread << false << 0
         << "Code de sortie : 4 — SQLSelect : table absente";
-    QTest::newRow("read-back answer unreadable") << ok << FakeAccess::failed(0) << done << false << 0
+    QTest::newRow("read-back answer unreadable") << ok << FakeAccess::failed(0) << unread << false << 0
                                                 << "réponse illisible";
-    QTest::newRow("query helper not started") << ok << FakeAccess::notStarted() << done << false << 0
+    QTest::newRow("query helper not started") << ok << FakeAccess::notStarted() << unread << false << 0
                                              << "Impossible de lancer le programme /fake/SQLSelect.exe";
 }
 
@@ -730,6 +760,25 @@ void tst_ScoreUpdateJob::readBack()
         QCOMPARE(outcome.readBack.found.shown, shown);
         QCOMPARE(outcome.readBack.found.mismatches.size(), 2 - shown);
     }
+    // The words follow the stage: a success only when every score was seen.
+    const QMap<int, QPair<Notice::Kind, QString>> told{
+        {done, {Notice::Kind::Information, "Mise à jour des scores"}},
+        {differs, {Notice::Kind::Error, "Vérification"}},
+        {int(ScoreUpdateJob::Stage::HelperFailed), {Notice::Kind::Error, "Erreur mise à jour"}},
+        {int(ScoreUpdateJob::Stage::NotReadBack), {Notice::Kind::Warning, "Scores à vérifier"}},
+    };
+    QCOMPARE(outcome.notice.kind, told.value(stage).first);
+    QCOMPARE(outcome.notice.title, told.value(stage).second);
+    if (!read) {
+        QCOMPARE(outcome.notice.text, "Le script a été passé à Result'arc, mais Ostrel n'a pas pu relire les scores ("
+                                          + failure + ") : vérifiez-les dans Result'arc.");
+    }
+    if (stage == done)
+        QCOMPARE(outcome.notice.details, "2 scores écrits et relus dans Result'arc, 1 ligne laissée de côté.\n"
+                                         "La table d'avant est gardée (Resultat-old.FIC et l'historique).");
+    QCOMPARE(outcome.notice.notes, QStringList{"ligne 3 : Trop peu de valeurs: bad"});
+    // The note of the running update goes with it.
+    QVERIFY(!QFile::exists(InterruptedUpdate::notePath(f.resultarc)));
     QVERIFY(!job.isApplying());
     QVERIFY(f.locksFree());
 }

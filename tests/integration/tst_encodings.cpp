@@ -19,8 +19,11 @@
 
 namespace {
 
-const QString successBox =
-    QString::fromUtf8("Mise à jour des scores|Les scores ont été mis à jour dans Result'arc.");
+// The fake helpers answer no query: the script is applied, but its scores
+// cannot be read back, which is said, and the process ends with 1.
+const QString unreadBox = QString::fromUtf8(
+    "Scores à vérifier|Le script a été passé à Result'arc, mais Ostrel n'a pas pu relire les scores (réponse "
+    "illisible) : vérifiez-les dans Result'arc.");
 const QString noScoreBox = QString::fromUtf8(
     "Aucun score|Aucune ligne ne donne de score : rien n'a été changé dans Result'arc.");
 
@@ -157,7 +160,7 @@ void tst_Encodings::resultsFile()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // The header and refused lines are told in the look before writing: no
     // box per line follows it.
-    QCOMPARE(boxes, QStringList{successBox});
+    QCOMPARE(boxes, QStringList{unreadBox});
     QCOMPARE(written, textModeBytes(script));
 }
 
@@ -194,7 +197,8 @@ void tst_Encodings::utf16WithoutMark()
 }
 
 // Runs the standalone score update on the content in a child process with
-// fake helpers; an empty text when the child ended as a finished job does.
+// fake helpers; an empty text when the child ended as a finished job whose
+// scores could not be read back does.
 QString tst_Encodings::run(const QByteArray &content, QStringList *boxes, QByteArray *script, int *exitCode)
 {
     QTemporaryDir root;
@@ -215,7 +219,7 @@ QString tst_Encodings::run(const QByteArray &content, QStringList *boxes, QByteA
                                         "OSTREL_TEST_BOXES=" + boxesFile});
     if (exitCode)
         *exitCode = child.exitCode;
-    const bool ended = child.exitCode == 0 || (exitCode && child.exitCode == stayedOpen);
+    const bool ended = child.exitCode == 1 || (exitCode && child.exitCode == stayedOpen);
     if (!child.finished || child.exitStatus != QProcess::NormalExit || !ended)
         return QString("child ended with %1\n").arg(child.exitCode)
             + QString::fromLocal8Bit(child.standardError.right(3000));

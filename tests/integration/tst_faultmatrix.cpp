@@ -4,6 +4,7 @@
 // reach ZELKOR: the database is either untouched or holds the whole update,
 // and an export or script is either written whole or left as it was.
 
+#include "interruptedupdate.h"
 #include "ostrel.h"
 
 #include "demoinstall.h"
@@ -12,6 +13,7 @@
 #include "gatedhelper.h"
 #include "modalanswerer.h"
 #include "permissionsguard.h"
+#include "scorereview.h"
 #include "sqlscript.h"
 #include "testsupport.h"
 #include "wdrequest.h"
@@ -641,6 +643,31 @@ void tst_FaultMatrix::scoreHelperHangs()
     QStringList after;
     READ_RESULTAT_ROWS(demo.resultarc, after);
     QCOMPARE(after, expected);
+
+    const QString note = InterruptedUpdate::notePath(demo.resultarc);
+    if (!standalone) {
+        QVERIFY(!QFile::exists(note)); // its end was seen
+        return;
+    }
+    // Nobody saw the end of that write: the next start on the folder reads
+    // the table back and tells what it shows, once, before going on.
+    QVERIFY(QFile::exists(note));
+    CurrentDirGuard cwd(demo.work);
+    Ostrel next(2, lines);
+    next.show();
+    child<QLineEdit>(next, "lineEditFFTA")->setText(demo.resultarc);
+    ModalAnswerer told;
+    suite(next)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!told.boxes.isEmpty(), helperTimeout);
+    const ModalAnswerer::Box box = told.boxes.first();
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.title, QString("Mise à jour interrompue"));
+    const QString written = QString::number(reviewScoreLines(lines, nullptr).scores);
+    QVERIFY2(box.text.startsWith("La mise à jour de " + written + " scores commencée le "), qPrintable(box.text));
+    QCOMPARE(box.informativeText, "Result'arc montre " + written + " des " + written + " scores écrits.");
+    QVERIFY(!QFile::exists(note));
+    QTRY_VERIFY_WITH_TIMEOUT(suite(next)->isEnabled(), helperTimeout);
+    next.close();
 }
 
 OSTREL_TEST_MAIN(tst_FaultMatrix)

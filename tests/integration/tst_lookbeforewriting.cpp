@@ -301,9 +301,10 @@ void tst_LookBeforeWriting::readBack_data()
         << QString::fromUtf8(
                "critical|Erreur mise à jour|Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.")
         << QString::fromUtf8("Result'arc montre 0 des 39 scores écrits.");
+    // The script went through, but nobody saw what it did: no success.
     QTest::newRow("the read-back fails")
-        << "refuse read-back" << 0 << "information|" + successTitle + '|' + successText
-        << QString::fromUtf8("39 scores écrits, la relecture dans Result'arc a échoué (Code de sortie : 4 — ");
+        << "refuse read-back" << 1
+        << QString::fromUtf8("warning|Scores à vérifier") << QString::fromUtf8("39 scores écrits.");
 }
 
 // Standalone: the box after the write, the status the program ends with,

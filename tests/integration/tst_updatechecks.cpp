@@ -252,10 +252,15 @@ void tst_UpdateChecks::resultsFile_data()
             << QStringList{successBox(QString::fromUtf8("1 score écrit et relu dans Result'arc."))};
 
         // Without an answer about the targets the update goes on; the same
-        // query helper cannot read the scores back either, and that is said.
-        const QString written = QString::fromUtf8("%1 scores écrits, la relecture dans Result'arc a échoué (").arg(demo.size());
-        row("target query ends above 0") << standalone << file(demo) << QueryEndsAbove0 << demo
-                                         << QStringList{successBox(written + "Code de sortie : 3).")};
+        // query helper cannot read the scores back either: no success.
+        row("target query ends above 0")
+            << standalone << file(demo) << QueryEndsAbove0 << demo
+            << QStringList{box("warning", QString::fromUtf8("Scores à vérifier"),
+                               QString::fromUtf8("Le script a été passé à Result'arc, mais Ostrel n'a pas pu relire "
+                                                 "les scores (Code de sortie : 3) : vérifiez-les dans Result'arc."),
+                               QString::fromUtf8("%1 scores écrits.\nLa table d'avant est gardée "
+                                                 "(Resultat-old.FIC et l'historique).")
+                                   .arg(demo.size()))};
         // A helper missing from its folder stops the update before anything
         // is written.
         row("query helper missing")
@@ -310,7 +315,9 @@ void tst_UpdateChecks::resultsFile()
                                             "UPDATE_CHECKS_REPORT=" + report});
         QVERIFY2(child.finished, child.standardError.right(3000).constData());
         QCOMPARE(child.exitStatus, QProcess::NormalExit);
-        QVERIFY2(child.exitCode == (changes ? 0 : stayedOpen),
+        // Scores written but not read back end with 1, as any write not seen through.
+        const int ended = targetQuery == QueryEndsAbove0 ? 1 : 0;
+        QVERIFY2(child.exitCode == (changes ? ended : stayedOpen),
                  qPrintable(QString("exit code %1\n").arg(child.exitCode)
                             + QString::fromLocal8Bit(child.standardError.right(3000))));
         const QJsonObject facts = readChildReport(report);

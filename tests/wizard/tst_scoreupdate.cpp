@@ -39,8 +39,11 @@ const QByteArray ndxBytes("NDX\0\n\r\xff index", 15);
 const QByteArray oldFicBytes("old backup of the data");
 const QByteArray oldNdxBytes("old backup of the index");
 
-const QString successBox =
-    QString::fromUtf8("Mise à jour des scores|Les scores ont été mis à jour dans Result'arc.");
+// The fake helpers answer no query: a script that went through cannot be
+// read back, which is told in a warning, never as a success.
+const QString writtenBox = QString::fromUtf8(
+    "Scores à vérifier|Le script a été passé à Result'arc, mais Ostrel n'a pas pu relire les scores (réponse "
+    "illisible) : vérifiez-les dans Result'arc.");
 const QString failureBox = QString::fromUtf8(
     "Erreur mise à jour|Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.");
 const QString closeQuestion = QString::fromUtf8(
@@ -125,12 +128,13 @@ bool busyCursorShown()
         && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
 }
 
-// Each box is an error box but the success box, which informs.
+// Each box is an error box but the one after a script that went through,
+// which warns.
 void verifyIcons(const ModalAnswerer &answerer)
 {
     for (const ModalAnswerer::Box &box : answerer.boxes) {
-        const bool success = box.title + QLatin1Char('|') + box.text == successBox;
-        QCOMPARE(box.icon, success ? QMessageBox::Information : QMessageBox::Critical);
+        const bool written = box.title + QLatin1Char('|') + box.text == writtenBox;
+        QCOMPARE(box.icon, written ? QMessageBox::Warning : QMessageBox::Critical);
     }
 }
 
@@ -505,7 +509,7 @@ void tst_ScoreUpdate::scriptContent()
     button(dialog, "okButton")->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-    QTRY_COMPARE(answerer.boxSummaries(), QStringList{successBox});
+    QTRY_COMPARE(answerer.boxSummaries(), QStringList{writtenBox});
     QCOMPARE(answerer.looks.size(), 1);
     QCOMPARE(answerer.looks.first().contains(QString::fromUtf8("laissée")), !leftOut.isEmpty());
     if (!leftOut.isEmpty())
@@ -537,7 +541,7 @@ void tst_ScoreUpdate::orderOfChecks_data()
     QTest::newRow("then the script file")
         << false << false << false << true << QStringList{scriptBox};
     // The bad line is told in the look, before anything is touched.
-    QTest::newRow("then the lines") << false << false << false << false << QStringList{successBox};
+    QTest::newRow("then the lines") << false << false << false << false << QStringList{writtenBox};
 }
 
 // Each step stops the update at its first failure, with that failure's box
@@ -567,7 +571,7 @@ void tst_ScoreUpdate::orderOfChecks()
     setResultarcDir(dialog, f.resultarc);
     ModalAnswerer answerer;
     button(dialog, "okButton")->click();
-    if (boxes.last() == successBox) {
+    if (boxes.last() == writtenBox) {
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
         QCOMPARE(readFile(f.script()), script12);
     } else {
@@ -648,7 +652,7 @@ void tst_ScoreUpdate::backups()
 
     if (box.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-        QTRY_COMPARE(answerer.boxSummaries(), QStringList{successBox});
+        QTRY_COMPARE(answerer.boxSummaries(), QStringList{writtenBox});
         QCOMPARE(readFile(f.script()), script12);
     } else {
         // After the target query: a helper's time.
@@ -805,7 +809,7 @@ void tst_ScoreUpdate::helperCommandLine()
     button(dialog, "okButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
 
-    QTRY_COMPARE(answerer.boxSummaries(), QStringList{successBox});
+    QTRY_COMPARE(answerer.boxSummaries(), QStringList{writtenBox});
     QCOMPARE(f.helperSaw(), (QStringList{canonical, canonical + "/FFTA.wdd", f.work + "/zelkor.sql"}));
     QCOMPARE(readFile(canonical + "/Resultat-old.FIC"), ficBytes);
     QCOMPARE(readFile(canonical + "/Resultat-old.ndx"), ndxBytes);
@@ -817,7 +821,7 @@ void tst_ScoreUpdate::helperEnd_data()
     QTest::addColumn<bool>("crash");
     QTest::addColumn<QString>("box");
 
-    QTest::newRow("exit code 0") << QByteArray("0") << false << successBox;
+    QTest::newRow("exit code 0") << QByteArray("0") << false << writtenBox;
     QTest::newRow("exit code 1") << QByteArray("1") << false << failureBox;
     QTest::newRow("exit code 3") << QByteArray("3") << false << failureBox;
     QTest::newRow("exit code 255") << QByteArray("255") << false << failureBox;
@@ -915,7 +919,7 @@ void tst_ScoreUpdate::helperCannotStart()
     installFakeHelpers();
     button(dialog, "okButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-    QTRY_COMPARE(answerer.boxSummaries(), (QStringList{launchBox, successBox}));
+    QTRY_COMPARE(answerer.boxSummaries(), (QStringList{launchBox, writtenBox}));
 }
 
 // Fermer while the helper runs hides an embedded dialog; the helper's end
@@ -950,7 +954,8 @@ void tst_ScoreUpdate::standaloneEnd_data()
     QTest::addColumn<int>("status"); // -1: anything but 0
     QTest::addColumn<QString>("box");
 
-    QTest::newRow("exit code 0") << "FAKE_HELPER_EXIT=0" << 0 << successBox;
+    // The scores could not be read back: not a success.
+    QTest::newRow("exit code 0") << "FAKE_HELPER_EXIT=0" << 1 << writtenBox;
     QTest::newRow("exit code 3") << "FAKE_HELPER_EXIT=3" << 3 << failureBox;
     QTest::newRow("exit code 200") << "FAKE_HELPER_EXIT=200" << 200 << failureBox;
     // A crash is a failure, whatever code the process object reports.

@@ -1,9 +1,12 @@
 #include "backuphistory.h"
 
+#include "messages.h"
+
 #include "logcategories.h"
 
 #include "tablepair.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -94,12 +97,19 @@ QString BackupHistory::folder()
         + QStringLiteral("/sauvegardes");
 }
 
+QString BackupHistory::notePath(const QString &kind, const QString &directory)
+{
+    const QByteArray key =
+        QCryptographicHash::hash(QDir::cleanPath(directory).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return folder() + QLatin1Char('/') + kind + QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".txt");
+}
+
 QString BackupHistory::record(const QString &dataPath, const QString &indexPath, const QString &resultarcDir,
                               QString *error)
 {
     const QString root = folder();
     if (!QDir().mkpath(root)) {
-        *error = QStringLiteral("cannot make ") + root;
+        *error = historyFolderFailure(root);
         return QString();
     }
     const QString stamp = QDateTime::currentDateTime().toString(QLatin1String(nameFormat));
@@ -108,7 +118,7 @@ QString BackupHistory::record(const QString &dataPath, const QString &indexPath,
     // mkdir fails when the folder exists: the name is then taken.
     for (int n = 2; !dir.mkdir(name); ++n) {
         if (!dir.exists(name) || n > 1000) {
-            *error = QStringLiteral("cannot make an entry in ") + root;
+            *error = historyEntryFailure(root);
             return QString();
         }
         name = stamp + QLatin1Char('-') + QString::number(n);
@@ -121,7 +131,7 @@ QString BackupHistory::record(const QString &dataPath, const QString &indexPath,
         && origin.open(QIODevice::WriteOnly)
         && origin.write((resultarcDir + QLatin1Char('\n')).toUtf8()) >= 0 && origin.commit();
     if (!made) {
-        *error = QStringLiteral("cannot copy the table into ") + path;
+        *error = historyCopyFailure(path);
         QDir(path).removeRecursively();
         return QString();
     }

@@ -46,6 +46,9 @@ public:
 
     // The folder holding the entries.
     static QString folder();
+    // A note the jobs keep there about one Result'arc directory while they
+    // write into it: <kind>-<key>.txt, the key made from the directory.
+    static QString notePath(const QString &kind, const QString &directory);
 
     // Copies the table files of the Result'arc directory into a new entry
     // and removes the entries beyond the kept number. Gives the new entry's

@@ -5,7 +5,6 @@
 #include "tablepair.h"
 #include "tablerestore.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -14,10 +13,7 @@
 
 QString RestoreJournal::path(const QString &directory)
 {
-    const QByteArray key =
-        QCryptographicHash::hash(QDir::cleanPath(directory).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return BackupHistory::folder() + QStringLiteral("/remise-") + QString::fromLatin1(key)
-        + QStringLiteral(".txt");
+    return BackupHistory::notePath(QStringLiteral("remise"), directory);
 }
 
 bool RestoreJournal::write() const

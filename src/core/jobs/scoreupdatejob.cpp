@@ -4,6 +4,7 @@
 
 #include "backuphistory.h"
 #include "helpercheck.h"
+#include "interruptedupdate.h"
 #include "messages.h"
 #include "processaccess.h"
 #include "queuedend.h"
@@ -93,24 +94,6 @@ QStringList textsOf(const QVector<ScoreUpdateJob::Line> &lines)
     return texts;
 }
 
-// Why a query gave no answer, on one line.
-QString queryFailure(const ResultarcAccess::Answer &answer, const QString &program)
-{
-    switch (answer.status) {
-    case ResultarcAccess::Answer::Status::Rows:
-        return QString();
-    case ResultarcAccess::Answer::Status::NotStarted:
-    case ResultarcAccess::Answer::Status::NotRun:
-        return launchFailedText(program);
-    case ResultarcAccess::Answer::Status::Failed:
-        break;
-    }
-    const HelperEnd &end = answer.helper;
-    if (!end.crashed && !end.timedOut && end.exitCode == 0)
-        return unreadableAnswerText();
-    return helperEndText(end).replace(QLatin1Char('\n'), QStringLiteral(" — "));
-}
-
 } // namespace
 
 ScoreUpdateJob::ScoreUpdateJob(QObject *parent)
@@ -179,7 +162,7 @@ const ScoreUpdateJob::Line *ScoreUpdateJob::firstRefused(const QVector<Line> &li
     return nullptr;
 }
 
-ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directory)
+ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directory, QString *historyFailure)
 {
     const TablePair table = TablePair::in(directory);
     if (!QFile::exists(table.data()))
@@ -209,8 +192,11 @@ ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directo
     QString error;
     const QString entry = BackupHistory::record(table.data(), table.index(), base, &error);
     BackupHistory::noteOldPair(base, made, entry);
-    if (entry.isEmpty())
+    if (entry.isEmpty()) {
         qCDebug(lcJobs) << "No copy in the history of backups:" << error;
+        if (historyFailure)
+            *historyFailure = error;
+    }
     else
         qCDebug(lcJobs) << "Copy of the table kept as" << QDir(BackupHistory::folder()).filePath(entry);
     return BackupFailure::None;
@@ -429,6 +415,14 @@ void ScoreUpdateJob::apply(const Plan &plan)
 // backups until then.
 ScoreUpdateJob::Outcome ScoreUpdateJob::writeFiles(const Plan &plan)
 {
+    Outcome outcome = backUpAndWrite(plan);
+    if (outcome.stage != Stage::Done && outcome.notice.isNull())
+        outcome.notice = noticeOf(outcome);
+    return outcome;
+}
+
+ScoreUpdateJob::Outcome ScoreUpdateJob::backUpAndWrite(const Plan &plan)
+{
     Outcome outcome;
     outcome.stage = Stage::Done;
     outcome.directory = plan.directory;
@@ -455,7 +449,7 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::writeFiles(const Plan &plan)
         return outcome;
     }
 
-    switch (backUpTable(plan.directory)) {
+    switch (backUpTable(plan.directory, &outcome.historyFailure)) {
     case BackupFailure::DataMissing:
         outcome.stage = Stage::DataMissing;
         break;
@@ -498,6 +492,13 @@ void ScoreUpdateJob::runScript()
     }
     phase = Phase::Applying;
     applying = generation;
+    // Until the table is read back: a program ended meanwhile leaves it
+    // for the next start to tell.
+    QStringList lines;
+    for (const ReviewLine *line : writing.usableLines())
+        lines.append(line->text);
+    if (!InterruptedUpdate::writeNote(written.directory, lines))
+        qCDebug(lcJobs) << "No note of the running update in" << written.directory;
     emit step(JobStep::Script);
     access->applyScript(written.directory, written.scriptFile);
 }
@@ -534,7 +535,9 @@ void ScoreUpdateJob::readBackAnswered(const ResultarcAccess::Answer &answer)
         if (outcome.stage == Stage::Done && !verification.found.complete())
             outcome.stage = Stage::ReadBackDiffers;
     } else {
-        verification.failure = queryFailure(answer, access->queryProgram());
+        verification.failure = queryFailureText(answer, access->queryProgram());
+        if (outcome.stage == Stage::Done)
+            outcome.stage = Stage::NotReadBack;
     }
     qCDebug(lcJobs) << "Read back:" << verification.found.shown << "of" << verification.found.written
                     << "scores" << verification.failure;
@@ -544,6 +547,7 @@ void ScoreUpdateJob::readBackAnswered(const ResultarcAccess::Answer &answer)
 void ScoreUpdateJob::finishApplying(Outcome outcome)
 {
     phase = Phase::Idle;
+    InterruptedUpdate::removeNote(outcome.directory);
     releaseLocks();
     written = Outcome();
     writing = ScoreReview();
@@ -567,10 +571,117 @@ void ScoreUpdateJob::cancel()
 
 void ScoreUpdateJob::emitPrepared(const Plan &plan)
 {
-    emitQueued(this, generation, [this, plan] { emit prepared(plan); });
+    Plan told = plan;
+    if (told.notice.isNull())
+        told.notice = noticeOf(told);
+    emitQueued(this, generation, [this, told] { emit prepared(told); });
 }
 
 void ScoreUpdateJob::emitFinished(const Outcome &outcome)
 {
-    emitQueued(this, generation, [this, outcome] { emit finished(outcome); });
+    Outcome told = outcome;
+    if (told.notice.isNull())
+        told.notice = noticeOf(told);
+    emitQueued(this, generation, [this, told] { emit finished(told); });
+}
+
+Notice ScoreUpdateJob::noticeOf(ReadFailure failure, const QString &fileName)
+{
+    switch (failure) {
+    case ReadFailure::None:
+        break;
+    case ReadFailure::Missing:
+        return resultsFileMissingNotice(fileName);
+    case ReadFailure::Unreadable:
+        return resultsFileUnreadableNotice(fileName);
+    }
+    return Notice();
+}
+
+Notice ScoreUpdateJob::noticeOf(const Plan &plan)
+{
+    QVector<const ReviewLine *> refused;
+    for (const ReviewLine &line : plan.review.lines) {
+        if (line.verdict == ReviewLine::Verdict::Refused)
+            refused.append(&line);
+    }
+    switch (plan.stage) {
+    case Stage::NothingToDo:
+        return noScoreNotice(plan.review.firstRefused(), refusedLineNotes(refused));
+    case Stage::UnknownTargets:
+        return unknownTargetsNotice(refusedLineNotes(refused));
+    case Stage::WorkFolder:
+        return lockRefusedNotice(plan.folder, WorkLock::Result::Unavailable, plan.lock);
+    case Stage::FolderBusy:
+        return lockRefusedNotice(plan.folder, WorkLock::Result::Busy, plan.lock);
+    case Stage::FolderElsewhere:
+        return lockRefusedNotice(plan.folder, WorkLock::Result::Elsewhere, plan.lock);
+    default:
+        return plan.notice;
+    }
+}
+
+Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
+{
+    const Verification &readBack = outcome.readBack;
+    const QString kept = outcome.historyFailure.isEmpty() ? tableKeptText()
+                                                          : historyNotKeptText(outcome.historyFailure);
+    Notice notice;
+    switch (outcome.stage) {
+    case Stage::Done:
+        // Without a read-back (the helper's end alone was given), the count
+        // says what was written, not what was seen.
+        notice = scoresUpdatedNotice(readBack.read ? readBackCountText(outcome.written, outcome.leftOut)
+                                                   : scoreCountText(outcome.written, outcome.leftOut),
+                                     kept);
+        break;
+    case Stage::NothingToDo:
+    case Stage::UnknownTargets:
+    case Stage::HelpersMissing:
+        return outcome.notice;
+    case Stage::WorkFolder:
+        return lockRefusedNotice(outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
+    case Stage::FolderBusy:
+        return lockRefusedNotice(outcome.folder, WorkLock::Result::Busy, outcome.lock);
+    case Stage::FolderElsewhere:
+        return lockRefusedNotice(outcome.folder, WorkLock::Result::Elsewhere, outcome.lock);
+    case Stage::DataMissing:
+        return tableMissingNotice(outcome.directory);
+    case Stage::DataBackup:
+        // With the system's reason when no lock could be made beside the table.
+        return backupFailedNotice(QStringLiteral("Resultat.FIC"), outcome.lock.reason);
+    case Stage::IndexBackup:
+        return backupFailedNotice(QStringLiteral("Resultat.ndx"), QString());
+    case Stage::ScriptOpen:
+    case Stage::ScriptWrite:
+        return scriptFileNotice(outcome.scriptFile);
+    case Stage::HelperNotStarted:
+        notice = launchFailedNotice(outcome.program);
+        break;
+    case Stage::HelperFailed:
+        notice = updateFailedNotice(outcome.helper,
+                                    !readBack.asked ? QString()
+                                        : readBack.read ? readBackShownText(readBack.found)
+                                                        : readBackFailedText(readBack.failure));
+        break;
+    case Stage::ReadBackDiffers:
+        notice = readBackDiffersNotice(readBack.found);
+        break;
+    case Stage::NotReadBack:
+        notice = scoresNotReadNotice(readBack.failure, outcome.written, outcome.leftOut, kept);
+        break;
+    }
+    QVector<const ReviewLine *> refused;
+    ScoreReview lines;
+    for (const Line &line : outcome.refused) {
+        ReviewLine reviewed;
+        reviewed.number = line.number;
+        reviewed.text = line.text;
+        reviewed.error = line.error;
+        lines.lines.append(reviewed);
+    }
+    for (const ReviewLine &line : qAsConst(lines.lines))
+        refused.append(&line);
+    notice.notes = refusedLineNotes(refused);
+    return notice;
 }

@@ -113,6 +113,7 @@ public:
         HelperNotStarted, // the script helper could not be started
         HelperFailed,     // the script helper crashed or ended above 0
         ReadBackDiffers,  // the helper ended well, but Result'arc does not show what was written
+        NotReadBack,      // the helper ended well, but the table could not be read back
     };
 
     struct Plan
@@ -128,7 +129,8 @@ public:
         ScoreReview review;
         QString folder;      // the folder a WorkFolder or FolderBusy stage names
         WorkLock::Refusal lock; // why the folder's lock was refused
-        Notice notice;       // what to tell for HelpersMissing
+        // What to tell when the plan is not ready (null when it is).
+        Notice notice;
     };
 
     struct Outcome
@@ -147,7 +149,12 @@ public:
         HelperEnd helper;       // how the script helper ended
         Verification readBack;  // what Result'arc showed afterwards
         QString program;        // the script helper, when it could not be started
-        Notice notice;          // what to tell for HelpersMissing
+        // Why the copy of the table in the history could not be made
+        // (Resultat-old.FIC and Resultat-old.ndx were); empty when it was.
+        QString historyFailure;
+        // What to tell of it: the update's end, or where it stopped (null
+        // from writeFiles() when the script is ready).
+        Notice notice;
     };
 
     // The access is the program's own (the helper programs) unless one is
@@ -173,8 +180,14 @@ public:
 
     // Copies Resultat.FIC and Resultat.ndx of the directory to
     // Resultat-old.FIC and Resultat-old.ndx, then into the history of table
-    // copies (a failure there is only a diagnostic line: the backups stand).
-    static BackupFailure backUpTable(const QString &directory);
+    // copies (a failure there leaves the backups standing; *historyFailure
+    // then says why).
+    static BackupFailure backUpTable(const QString &directory, QString *historyFailure = nullptr);
+
+    // The words of a plan that is not ready, and of an outcome.
+    static Notice noticeOf(const Plan &plan);
+    static Notice noticeOf(const Outcome &outcome);
+    static Notice noticeOf(ReadFailure failure, const QString &fileName);
 
     // Writes the two statements of every usable line, whole or not at all.
     static Script writeScript(const QString &fileName, const QVector<Line> &lines);
@@ -225,6 +238,7 @@ private:
     void emitFinished(const Outcome &outcome);
     bool lockWorkFolder(QString *folder, Stage *stage, WorkLock::Refusal *refusal);
     void releaseLocks();
+    Outcome backUpAndWrite(const Plan &plan);
 
     QPointer<ResultarcAccess> access;
     Phase phase = Phase::Idle;

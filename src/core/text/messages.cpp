@@ -747,3 +747,178 @@ Notice interruptedRestoreBlockedNotice(const QString &directory, const QString &
                 + savedEntry + QStringLiteral(" : « ostrel-cli restore ") + savedEntry
                 + QStringLiteral(" » la remet en place."));
 }
+
+QString moreRefusedText(int more)
+{
+    return QChar(0x2026) + QStringLiteral(" et ")
+        + (more > 1 ? QString::number(more) + QStringLiteral(" autres lignes refusées")
+                    : QString::number(more) + QStringLiteral(" autre ligne refusée"))
+        + QLatin1Char('.');
+}
+
+QStringList refusedLineNotes(const QVector<const ReviewLine *> &refused)
+{
+    QStringList notes;
+    for (const ReviewLine *line : refused) {
+        if (notes.size() == refusedLinesShown)
+            break;
+        notes.append(QStringLiteral("ligne ") + QString::number(line->number) + QStringLiteral(" : ")
+                     + resultLineBoxText(line->error) + consoleText(line->text));
+    }
+    if (refused.size() > refusedLinesShown)
+        notes.append(moreRefusedText(refused.size() - refusedLinesShown));
+    return notes;
+}
+
+Notice refusedLineNotice(int number, ResultLineError error, const QString &text)
+{
+    return Notice::error(Notice::Verdict::LinesRefused, QStringLiteral("Erreur ligne ") + QString::number(number),
+                         resultLineBoxText(error) + shownText(text));
+}
+
+Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes)
+{
+    const QString text = QStringLiteral("Aucune ligne ne donne de score : rien n'a été changé dans Result'arc.");
+    Notice notice = Notice::error(
+        Notice::Verdict::NothingToDo, QStringLiteral("Aucun score"), text,
+        firstRefused ? QStringLiteral("Ligne ") + QString::number(firstRefused->number) + QStringLiteral(" : ")
+                + resultLineBoxText(firstRefused->error) + shownText(firstRefused->text)
+                     : QString());
+    // The command line has listed the lines already.
+    notice.console = text;
+    notice.notes = notes;
+    return notice;
+}
+
+Notice unknownTargetsNotice(const QStringList &notes)
+{
+    Notice notice = Notice::error(Notice::Verdict::NothingToDo, QStringLiteral("Cibles inconnues"),
+                                  unknownTargetsText());
+    notice.notes = notes;
+    return notice;
+}
+
+Notice tableMissingNotice(const QString &directory)
+{
+    Notice notice = Notice::error(Notice::Verdict::BadInput, QStringLiteral("Copie impossible"),
+                                  backupFailedText(QStringLiteral("Resultat.FIC")));
+    notice.console = notice.text + QStringLiteral(" : il n'est pas dans ") + directory;
+    return notice;
+}
+
+Notice backupFailedNotice(const QString &file, const QString &systemReason)
+{
+    return Notice::error(Notice::Verdict::WriteFailed, QStringLiteral("Copie impossible"), backupFailedText(file),
+                         systemReason.isEmpty() ? QString() : lockUnavailableReason(systemReason));
+}
+
+Notice scriptFileNotice(const QString &fileName)
+{
+    return Notice::error(Notice::Verdict::WriteFailed, QStringLiteral("Erreur ouverture fichier"),
+                         cannotCreateText(fileName));
+}
+
+Notice updateFailedNotice(const HelperEnd &end, const QString &readBackLine)
+{
+    QString details = helperEndText(end);
+    if (!readBackLine.isEmpty())
+        details += QLatin1Char('\n') + readBackLine;
+    return Notice::error(Notice::Verdict::HelperFailed, QStringLiteral("Erreur mise à jour"), updateFailedText(),
+                         details);
+}
+
+Notice readBackDiffersNotice(const ReadBack &readBack)
+{
+    return Notice::error(Notice::Verdict::NotReadBack, verificationTitle(), verificationText(readBack),
+                         verificationDetails(readBack));
+}
+
+Notice scoresNotReadNotice(const QString &reason, int written, int leftOut, const QString &keptLine)
+{
+    return Notice::warning(Notice::Verdict::NotReadBack, QStringLiteral("Scores à vérifier"),
+                           QStringLiteral("Le script a été passé à Result'arc, mais Ostrel n'a pas pu relire les "
+                                          "scores (")
+                               + reason + QStringLiteral(") : vérifiez-les dans Result'arc."),
+                           scoreCountText(written, leftOut) + QLatin1Char('\n') + keptLine);
+}
+
+Notice scoresUpdatedNotice(const QString &countLine, const QString &keptLine)
+{
+    return Notice::information(QStringLiteral("Mise à jour des scores"), scoresUpdatedText(),
+                               countLine + QLatin1Char('\n') + keptLine);
+}
+
+QString historyNotKeptText(const QString &reason)
+{
+    return QStringLiteral("La table d'avant est gardée dans Resultat-old.FIC seulement : l'historique n'a pas pu "
+                          "être écrit (")
+        + reason + QStringLiteral(").");
+}
+
+QString historyFolderFailure(const QString &folder)
+{
+    return QStringLiteral("impossible de créer le dossier ") + QDir::toNativeSeparators(folder);
+}
+
+QString historyEntryFailure(const QString &folder)
+{
+    return QStringLiteral("impossible d'ajouter une sauvegarde dans ") + QDir::toNativeSeparators(folder);
+}
+
+QString historyCopyFailure(const QString &entry)
+{
+    return QStringLiteral("impossible de copier la table dans ") + QDir::toNativeSeparators(entry);
+}
+
+Notice resultsFileMissingNotice(const QString &fileName)
+{
+    return Notice::error(Notice::Verdict::BadInput, QStringLiteral("Erreur lecture fichier"),
+                         QStringLiteral("Fichier des résultats introuvable : ") + fileName);
+}
+
+Notice resultsFileUnreadableNotice(const QString &fileName)
+{
+    return Notice::error(Notice::Verdict::BadInput, QStringLiteral("Erreur lecture fichier"),
+                         unreadableFileText(fileName));
+}
+
+QString queryFailureText(const ResultarcAccess::Answer &answer, const QString &program)
+{
+    switch (answer.status) {
+    case ResultarcAccess::Answer::Status::Rows:
+        return QString();
+    case ResultarcAccess::Answer::Status::NotStarted:
+    case ResultarcAccess::Answer::Status::NotRun:
+        return launchFailedText(program);
+    case ResultarcAccess::Answer::Status::Failed:
+        break;
+    }
+    const HelperEnd &end = answer.helper;
+    if (!end.crashed && !end.timedOut && end.exitCode == 0)
+        return unreadableAnswerText();
+    return helperEndText(end).replace(QLatin1Char('\n'), QStringLiteral(" — "));
+}
+
+Notice interruptedUpdateNotice(const QDateTime &started, int written, const QString &found, bool complete,
+                               bool read)
+{
+    const QString when = started.isValid()
+        ? QStringLiteral(" commencée le ") + started.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ")
+            + started.toString(QStringLiteral("HH:mm"))
+        : QString();
+    const QString text = QStringLiteral("La mise à jour de ")
+        + (written == 1 ? QStringLiteral("1 score") : QString::number(written) + QStringLiteral(" scores")) + when
+        + QStringLiteral(" n'a pas été vue jusqu'à son terme : Ostrel a été fermé pendant l'écriture.");
+    if (!read) {
+        return Notice::warning(Notice::Verdict::NotReadBack, QStringLiteral("Mise à jour interrompue"), text,
+                               QStringLiteral("Ostrel n'a pas pu relire les scores (") + found
+                                   + QStringLiteral(") : vérifiez-les dans Result'arc."));
+    }
+    if (complete) {
+        Notice notice = Notice::information(QStringLiteral("Mise à jour interrompue"), text, found);
+        return notice;
+    }
+    return Notice::warning(Notice::Verdict::NotReadBack, QStringLiteral("Mise à jour interrompue"), text,
+                           found + QStringLiteral(" Vérifiez les scores dans Result'arc : la table d'avant est "
+                                                  "gardée dans Resultat-old.FIC et l'historique."));
+}

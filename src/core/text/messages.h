@@ -3,11 +3,14 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include "helpercheck.h"
 #include "helperend.h"
 #include "jobstep.h"
 #include "notice.h"
+#include "resultarcaccess.h"
 #include "resultarcdirectory.h"
 #include "tablerestore.h"
 #include "worklock.h"
@@ -235,5 +238,48 @@ Notice interruptedRestoreFinishedNotice(const QString &directory, const QString 
                                         const QString &savedEntry);
 Notice interruptedRestoreBlockedNotice(const QString &directory, const QString &source, const QDateTime &started,
                                        const QString &savedEntry);
+
+// The score update's plans and outcomes.
+// A results file that is not there, or cannot be read.
+Notice resultsFileMissingNotice(const QString &fileName);
+Notice resultsFileUnreadableNotice(const QString &fileName);
+struct ReviewLine;
+// The command line's report of the refused lines, one note each, at most
+// refusedLinesShown of them, then "… et N autres lignes refusées.".
+constexpr int refusedLinesShown = 20;
+QStringList refusedLineNotes(const QVector<const ReviewLine *> &refused);
+// "… et N autres lignes refusées." ("1 autre ligne refusée").
+QString moreRefusedText(int more);
+// The box shown for one refused line when no look came before the write.
+enum class ResultLineError;
+Notice refusedLineNotice(int number, ResultLineError error, const QString &text);
+// No line gives a score; every usable line names a target Result'arc does
+// not know. The notes are the refused lines.
+Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes);
+Notice unknownTargetsNotice(const QStringList &notes);
+// The table or one of its backups could not be copied: Resultat.FIC is not
+// in the directory, or the system refused (its reason, when known).
+Notice tableMissingNotice(const QString &directory);
+Notice backupFailedNotice(const QString &file, const QString &systemReason);
+Notice scriptFileNotice(const QString &fileName);
+// The script helper failed; what the read-back then found, or why it could
+// not be made.
+Notice updateFailedNotice(const HelperEnd &end, const QString &readBackLine);
+Notice readBackDiffersNotice(const ReadBack &readBack);
+// The helper ended well but the table could not be read back.
+Notice scoresNotReadNotice(const QString &reason, int written, int leftOut, const QString &keptLine);
+Notice scoresUpdatedNotice(const QString &countLine, const QString &keptLine);
+// Where the table of before is kept, when the history could not be written.
+QString historyNotKeptText(const QString &reason);
+// Why a query gave no answer, on one line.
+QString queryFailureText(const ResultarcAccess::Answer &answer, const QString &program);
+// A score update whose end was not seen, as the next start found it: what
+// the read-back showed of its lines (found), or why it could not be made.
+Notice interruptedUpdateNotice(const QDateTime &started, int written, const QString &found, bool complete,
+                               bool read);
+// The history's own reasons.
+QString historyFolderFailure(const QString &folder);
+QString historyEntryFailure(const QString &folder);
+QString historyCopyFailure(const QString &entry);
 
 #endif // MESSAGES_H

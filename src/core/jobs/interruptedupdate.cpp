@@ -1,0 +1,119 @@
+#include "interruptedupdate.h"
+
+#include "logcategories.h"
+
+#include "backuphistory.h"
+#include "helpercheck.h"
+#include "messages.h"
+#include "processaccess.h"
+#include "queuedend.h"
+#include "scorereview.h"
+#include "worklock.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr char stampFormat[] = "yyyy-MM-ddTHH:mm:ss";
+
+} // namespace
+
+InterruptedUpdate::InterruptedUpdate(QObject *parent)
+    : InterruptedUpdate(nullptr, parent)
+{
+}
+
+InterruptedUpdate::InterruptedUpdate(ResultarcAccess *given, QObject *parent)
+    : QObject(parent)
+    , access(given ? given : new ProcessAccess(this))
+{
+    qRegisterMetaType<Notice>();
+    connect(access, &ResultarcAccess::answered, this, &InterruptedUpdate::answered);
+}
+
+InterruptedUpdate::~InterruptedUpdate()
+{
+    if (asking && access)
+        access->cancel();
+}
+
+QString InterruptedUpdate::notePath(const QString &directory)
+{
+    return BackupHistory::notePath(QStringLiteral("ecriture"), directory);
+}
+
+bool InterruptedUpdate::writeNote(const QString &directory, const QStringList &lines)
+{
+    QSaveFile note(notePath(directory));
+    if (!QDir().mkpath(BackupHistory::folder()) || !note.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text = QDateTime::currentDateTime().toString(QLatin1String(stampFormat)).toUtf8() + '\n';
+    for (const QString &line : lines)
+        text += line.toUtf8() + '\n';
+    return note.write(text) == text.size() && note.commit();
+}
+
+void InterruptedUpdate::removeNote(const QString &directory)
+{
+    QFile::remove(notePath(directory));
+}
+
+bool InterruptedUpdate::isPending(const QString &directory)
+{
+    if (!QFile::exists(notePath(directory)))
+        return false;
+    // A lock left by a copy that died here is taken over; one held by a
+    // running copy, or by another computer, means the write may still run.
+    WorkLock lock(WorkLock::Place::Resultarc);
+    return lock.lock(directory) == WorkLock::Result::Taken;
+}
+
+void InterruptedUpdate::check(const QString &directory)
+{
+    ++generation;
+    this->directory = directory;
+    QFile note(notePath(directory));
+    if (!isPending(directory) || !note.open(QIODevice::ReadOnly)) {
+        finish(Notice());
+        return;
+    }
+    const QStringList read = QString::fromUtf8(note.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    note.close();
+    started = read.isEmpty() ? QDateTime() : QDateTime::fromString(read.first(), QLatin1String(stampFormat));
+    lines = read.mid(1);
+    qCDebug(lcJobs) << "A score update started" << started << "was left unfinished in" << directory;
+    if (!HelperCheck::of(*access, HelperCheck::Query).missing().isEmpty()) {
+        ResultarcAccess::Answer none;
+        none.status = ResultarcAccess::Answer::Status::NotStarted;
+        answered(none);
+        return;
+    }
+    asking = true;
+    access->query(directory, readBackQuery());
+}
+
+void InterruptedUpdate::answered(const ResultarcAccess::Answer &answer)
+{
+    asking = false;
+    const ScoreReview written = reviewScoreLines(lines, nullptr);
+    QString found;
+    bool complete = false;
+    if (answer.status == ResultarcAccess::Answer::Status::Rows) {
+        const ReadBack readBack = compareReadBack(written, answer.rows);
+        found = readBackShownText(readBack);
+        complete = readBack.complete();
+    } else {
+        found = queryFailureText(answer, access->queryProgram());
+    }
+    removeNote(directory);
+    finish(interruptedUpdateNotice(started, written.scores, found, complete,
+                                   answer.status == ResultarcAccess::Answer::Status::Rows));
+}
+
+void InterruptedUpdate::finish(const Notice &notice)
+{
+    emitQueued(this, generation, [this, notice] { emit finished(notice); });
+}

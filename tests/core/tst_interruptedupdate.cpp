@@ -1,0 +1,127 @@
+// An update whose end nobody saw: the note it leaves while its script runs,
+// and what the next start tells of it.
+
+#include "interruptedupdate.h"
+#include "scorereview.h"
+#include "worklock.h"
+
+#include "coretestsupport.h"
+#include "fakeaccess.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using Answer = ResultarcAccess::Answer;
+
+class tst_InterruptedUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void told_data();
+    void told();
+    void heldFolderIsNotInterrupted();
+    void nothingLeft();
+};
+
+void tst_InterruptedUpdate::told_data()
+{
+    QTest::addColumn<Answer>("readBack");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("details");
+
+    const QString row12 = "12;356;30;5;90;88;91;87";
+    const QString row13 = "13;18;1;2;3;4;5;6";
+    QTest::newRow("every score there") << FakeAccess::rows({row13, row12}) << int(Notice::Kind::Information)
+                                       << "Result'arc montre 2 des 2 scores écrits.";
+    QTest::newRow("the script stopped half way")
+        << FakeAccess::rows({row12, "13;1;1;0;0;0;0;1"}) << int(Notice::Kind::Warning)
+        << "Result'arc montre 1 des 2 scores écrits. Vérifiez les scores dans Result'arc : la table d'avant est "
+           "gardée dans Resultat-old.FIC et l'historique.";
+    QTest::newRow("the table cannot be read")
+        << FakeAccess::failed(4, "SQLSelect : table absente") << int(Notice::Kind::Warning)
+        << "Ostrel n'a pas pu relire les scores (Code de sortie : 4 — SQLSelect : table absente) : vérifiez-les "
+           "dans Result'arc.";
+    QTest::newRow("an answer in another format") << FakeAccess::failed(0) << int(Notice::Kind::Warning)
+                                                 << "Ostrel n'a pas pu relire les scores (réponse illisible) : "
+                                                    "vérifiez-les dans Result'arc.";
+}
+
+// The note left by a program that ended during the write: the table is
+// read back for the lines it names, told once, and the note goes.
+void tst_InterruptedUpdate::told()
+{
+    QFETCH(Answer, readBack);
+    QFETCH(int, kind);
+    QFETCH(QString, details);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString resultarc = dir.path();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    QVERIFY(InterruptedUpdate::writeNote(resultarc, {"12;30;5;90;88;91;87", "13,1,2,3,4,5,6"}));
+    QVERIFY(InterruptedUpdate::isPending(resultarc));
+
+    FakeAccess access;
+    access.answers = {readBack};
+    InterruptedUpdate check(&access);
+    QSignalSpy finished(&check, &InterruptedUpdate::finished);
+    check.check(resultarc);
+    QCOMPARE(finished.count(), 0);
+    QTRY_COMPARE(finished.count(), 1);
+    const Notice notice = finished.first().first().value<Notice>();
+    QCOMPARE(access.queries, QStringList{resultarc + "|" + readBackQuery()});
+    QCOMPARE(int(notice.kind), kind);
+    QCOMPARE(notice.title, QString("Mise à jour interrompue"));
+    QVERIFY2(notice.text.startsWith("La mise à jour de 2 scores commencée le "), qPrintable(notice.text));
+    QVERIFY(notice.text.endsWith(" n'a pas été vue jusqu'à son terme : Ostrel a été fermé pendant l'écriture."));
+    // The time the note was written, to the minute.
+    const QString minute = notice.text.section(" commencée le ", 1).section(" n'a pas", 0, 0);
+    const QDateTime started = QDateTime::fromString(minute, "dd/MM/yyyy 'à' HH:mm");
+    QVERIFY2(started.isValid() && started >= before.addSecs(-60) && started <= QDateTime::currentDateTime(),
+             qPrintable(minute));
+    QCOMPARE(notice.details, details);
+
+    // Said once.
+    QVERIFY(!QFile::exists(InterruptedUpdate::notePath(resultarc)));
+    QVERIFY(!InterruptedUpdate::isPending(resultarc));
+}
+
+// While a copy holds the folder, its write may still run: nothing to tell.
+void tst_InterruptedUpdate::heldFolderIsNotInterrupted()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(InterruptedUpdate::writeNote(dir.path(), {"12;30;5;90;88;91;87"}));
+    WorkLock running(WorkLock::Place::Resultarc);
+    QCOMPARE(running.lock(dir.path()), WorkLock::Result::Taken);
+    QVERIFY(!InterruptedUpdate::isPending(dir.path()));
+
+    FakeAccess access;
+    InterruptedUpdate check(&access);
+    QSignalSpy finished(&check, &InterruptedUpdate::finished);
+    check.check(dir.path());
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(finished.first().first().value<Notice>().isNull());
+    QVERIFY(access.queries.isEmpty());
+    QVERIFY(QFile::exists(InterruptedUpdate::notePath(dir.path())));
+}
+
+void tst_InterruptedUpdate::nothingLeft()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(!InterruptedUpdate::isPending(dir.path()));
+    FakeAccess access;
+    InterruptedUpdate check(&access);
+    QSignalSpy finished(&check, &InterruptedUpdate::finished);
+    check.check(dir.path());
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(finished.first().first().value<Notice>().isNull());
+    QVERIFY(access.queries.isEmpty());
+}
+
+OSTREL_CORE_TEST_MAIN(tst_InterruptedUpdate)
+#include "tst_interruptedupdate.moc"
