@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QLabel>
+#include <QFileInfo>
 #include <QMap>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -115,17 +116,24 @@ void Ostrel::processOKButton()
 }
 
 // One page back, touching nothing: what was typed or chosen stays as it
-// was, and no file, setting or table changes. Every page after the
+// was, and no file or table changes (from the look, the results file is
+// remembered by its folder only). Every page after the
 // directory page goes back to it; the first page shown has nowhere to go.
 void Ostrel::processBackButton()
 {
     const int page = ui->stackedWidget->currentIndex();
     if (busy || page <= firstPage())
         return;
-    if (page == 3)
+    if (page == 3) {
         leaveReview();
-    else
+        // The file just looked at was turned down: the next Suite opens its
+        // folder, where the right file is likely to be, not that file again.
+        const QString looked = QSettings().value(QStringLiteral("loadFilename")).toString();
+        if (standalone && !looked.isEmpty())
+            QSettings().setValue(QStringLiteral("loadFilename"), QFileInfo(looked).absolutePath());
+    } else {
         ui->stackedWidget->setCurrentIndex(page == 1 ? 0 : 1);
+    }
 }
 
 // Standalone the wizard starts with the job choice; a host presets the job

@@ -14,10 +14,12 @@
 #include "testsupport.h"
 
 #include <QAbstractItemModel>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
 
@@ -80,6 +82,7 @@ private slots:
     void leavingChangesNothing();
     void readBack_data();
     void readBack();
+    void retourOpensTheFolder();
 
 private:
     // An embedded update of the lines, stopped on the look.
@@ -342,6 +345,38 @@ void tst_LookBeforeWriting::readBack()
             "et dans l'historique des sauvegardes.")));
     }
     QCOMPARE(readFile(demo->file("Resultat-old.FIC")) + readFile(demo->file("Resultat-old.ndx")), table);
+}
+
+// Standalone, the results file comes from a file dialog: after Retour from
+// its look, the next Suite opens the folder of that file, with nothing
+// chosen in it, so that Enter does not bring the same file back.
+void tst_LookBeforeWriting::retourOpensTheFolder()
+{
+    QSettings().remove(QStringLiteral("loadFilename"));
+    ModalAnswerer answerer;
+    answerer.setWritesAfterLook(false);
+    answerer.answerFileDialog(demo->results);
+    Ostrel dialog(0, {});
+    dialog.show();
+    child<QRadioButton>(dialog, "radioButton1")->click();
+    suite(dialog)->click();
+    child<QLineEdit>(dialog, "lineEditFFTA")->setText(demo->resultarc);
+    suite(dialog)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 3, 60000);
+    QTRY_VERIFY(suite(dialog)->isEnabled());
+    QCOMPARE(answerer.fileDialogs.size(), 1);
+
+    button(dialog, "backButton")->click();
+    QCOMPARE(page(dialog), 1);
+    suite(dialog)->click(); // the file dialog, cancelled
+    QTRY_COMPARE(answerer.fileDialogs.size(), 2);
+    const ModalAnswerer::FileDialogSeen &seen = answerer.fileDialogs.at(1);
+    QCOMPARE(QFileInfo(seen.directory).canonicalFilePath(), QFileInfo(demo->results).canonicalPath());
+    for (const QString &selected : seen.selectedFiles)
+        QVERIFY2(QFileInfo(selected).fileName() != QFileInfo(demo->results).fileName(), qPrintable(selected));
+    QCOMPARE(page(dialog), 1);
+    QCOMPARE(answerer.boxes.size(), 0);
+    dialog.close();
 }
 
 OSTREL_TEST_MAIN(tst_LookBeforeWriting)
