@@ -7,6 +7,7 @@
 #include "worklock.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDebug>
 #include <QLabel>
 #include <QFileInfo>
@@ -56,6 +57,13 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     reviewSorted->setSortRole(ScoreReviewModel::SortRole);
     ui->reviewTableView->setModel(reviewSorted);
     ui->reviewTableView->sortByColumn(-1, Qt::AscendingOrder); // file order until a heading is clicked
+    // The lines with a remark alone, when asked.
+    reviewSorted->setFilterKeyColumn(ScoreReviewModel::Remark);
+    connect(ui->reviewToCheckBox, &QCheckBox::toggled, this, [this](bool only) {
+        reviewSorted->setFilterRegularExpression(only ? QStringLiteral(".") : QString());
+    });
+    connect(ui->reviewTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &Ostrel::showCurrentRemark);
     pageShown(ui->stackedWidget->currentIndex());
     ui->busyWidget->hide();
 

@@ -88,6 +88,11 @@ private:
     void scoreTargetsChecked(const ScoreUpdateJob::Plan &plan);
     void scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome);
     void showReview(const ScoreUpdateJob::Plan &plan);
+    // The look's columns that tell what happens first, the window wide
+    // enough for them within the screen, and the current line's remark
+    // whole under the table.
+    void fitReview();
+    void showCurrentRemark(const QModelIndex &current);
     void writeReviewed();
     void leaveReview();
     void endDialog(int status);

@@ -10,8 +10,14 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QStackedWidget>
+#include <QTableView>
 
 #include <utility>
 
@@ -42,13 +48,83 @@ void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Plan &plan)
 void Ostrel::showReview(const ScoreUpdateJob::Plan &plan)
 {
     preparedPlan = plan;
+    ui->reviewToCheckBox->setChecked(false);
     reviewModel->setReview(plan.review);
     ui->reviewTableView->sortByColumn(-1, Qt::AscendingOrder);
-    ui->reviewTableView->resizeColumnsToContents();
     ui->reviewHeadingLabel->setText(reviewHeading(plan.review).join(QLatin1Char('\n')));
     ui->stackedWidget->setCurrentIndex(3);
-    // The table needs room: a window still at the size of the first pages grows.
-    resize(qMax(width(), 900), qMax(height(), 560));
+    fitReview();
+    // The first line worth a look is the current one, its remark shown whole.
+    QModelIndex first = reviewSorted->index(0, 0);
+    for (int row = 0; row < reviewSorted->rowCount(); ++row) {
+        if (!reviewSorted->index(row, ScoreReviewModel::Remark).data().toString().isEmpty()) {
+            first = reviewSorted->index(row, 0);
+            break;
+        }
+    }
+    ui->reviewTableView->setCurrentIndex(first);
+    showCurrentRemark(first);
+}
+
+void Ostrel::fitReview()
+{
+    QTableView *view = ui->reviewTableView;
+    QHeaderView *header = view->horizontalHeader();
+    const int leading[] = {ScoreReviewModel::Line,  ScoreReviewModel::Target, ScoreReviewModel::Archer,
+                           ScoreReviewModel::Club,  ScoreReviewModel::Total,  ScoreReviewModel::Remark};
+    int shown = 0;
+    for (const int column : leading)
+        header->moveSection(header->visualIndex(column), shown++);
+    view->resizeColumnsToContents();
+    // Long names and remarks are cut in the table, never under it.
+    const int character = view->fontMetrics().averageCharWidth();
+    for (const int column : {int(ScoreReviewModel::Archer), int(ScoreReviewModel::Club)})
+        header->resizeSection(column, qMin(header->sectionSize(column), 32 * character));
+    header->resizeSection(ScoreReviewModel::Remark, qMin(header->sectionSize(ScoreReviewModel::Remark), 40 * character));
+
+    int wanted = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    for (int visual = 0; visual < shown; ++visual)
+        wanted += header->sectionSize(header->logicalIndex(visual));
+    // Around the table: the window's margins and the page's.
+    const QMargins page = ui->stackedWidget->widget(3)->layout()->contentsMargins();
+    wanted += width() - ui->stackedWidget->width() + page.left() + page.right();
+    const QRect screen = this->screen()->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    // On a narrow screen the remarks, then the clubs and the names, give up
+    // width: the whole remark is under the table.
+    int excess = wanted - (screen.width() - frame.width());
+    for (const int column : {int(ScoreReviewModel::Remark), int(ScoreReviewModel::Club), int(ScoreReviewModel::Archer)}) {
+        if (excess <= 0)
+            break;
+        const int given = qMin(excess, header->sectionSize(column) - 12 * character);
+        if (given > 0) {
+            header->resizeSection(column, header->sectionSize(column) - given);
+            excess -= given;
+            wanted -= given;
+        }
+    }
+    const QSize fitted(qBound(width(), wanted, screen.width() - frame.width()),
+                       qBound(height(), 560, screen.height() - frame.height()));
+    if (fitted == size())
+        return;
+    // Grown about its centre, and kept on the screen.
+    const QPoint centre = frameGeometry().center();
+    resize(fitted);
+    QRect placed = frameGeometry();
+    placed.moveCenter(centre);
+    placed.moveRight(qMin(placed.right(), screen.right()));
+    placed.moveBottom(qMin(placed.bottom(), screen.bottom()));
+    placed.moveLeft(qMax(placed.left(), screen.left()));
+    placed.moveTop(qMax(placed.top(), screen.top()));
+    move(placed.topLeft());
+}
+
+void Ostrel::showCurrentRemark(const QModelIndex &current)
+{
+    const QString remark = current.isValid()
+        ? reviewSorted->index(current.row(), ScoreReviewModel::Remark).data().toString()
+        : QString();
+    ui->reviewRemarkLabel->setText(remark);
 }
 
 // Retour, or the update's end: back to the directory page, the look

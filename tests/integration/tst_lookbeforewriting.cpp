@@ -14,6 +14,7 @@
 #include "testsupport.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,7 @@ private slots:
     void readBack_data();
     void readBack();
     void retourOpensTheFolder();
+    void lookFits();
 
 private:
     // An embedded update of the lines, stopped on the look.
@@ -376,6 +378,41 @@ void tst_LookBeforeWriting::retourOpensTheFolder()
         QVERIFY2(QFileInfo(selected).fileName() != QFileInfo(demo->results).fileName(), qPrintable(selected));
     QCOMPARE(page(dialog), 1);
     QCOMPARE(answerer.boxes.size(), 0);
+    dialog.close();
+}
+
+// The columns that say what will be written are in view without scrolling,
+// the current line's remark is shown whole under the table, and the lines
+// to check can be shown alone.
+void tst_LookBeforeWriting::lookFits()
+{
+    ModalAnswerer answerer;
+    // Two of the demo's lines, then one with a rank in front: a remark.
+    Ostrel dialog(2, QStringList{demoLines.at(0), demoLines.at(1), rankedLines.at(2)});
+    showLook(dialog, answerer);
+    QTableView *view = child<QTableView>(dialog, "reviewTableView");
+    const QAbstractItemModel *model = view->model();
+    QCOMPARE(model->rowCount(), 3);
+    for (const int column : {0, 1, 2, 3, 5, int(RemarkColumn)}) {
+        const QRect cell = view->visualRect(model->index(0, column));
+        QVERIFY2(cell.left() >= 0 && cell.right() < view->viewport()->width(),
+                 qPrintable(model->headerData(column, Qt::Horizontal).toString()));
+    }
+
+    // The first line to check is the current one, its remark whole below.
+    QLabel *remark = child<QLabel>(dialog, "reviewRemarkLabel");
+    QCOMPARE(view->currentIndex().row(), 2);
+    QVERIFY(!model->index(2, RemarkColumn).data().toString().isEmpty());
+    QCOMPARE(remark->text(), model->index(2, RemarkColumn).data().toString());
+    view->setCurrentIndex(model->index(0, 0));
+    QCOMPARE(remark->text(), QString());
+
+    QCheckBox *toCheck = child<QCheckBox>(dialog, "reviewToCheckBox");
+    QCOMPARE(toCheck->text(), QString::fromUtf8("Seulement les lignes à vérifier"));
+    toCheck->click();
+    QCOMPARE(column(dialog, LineColumn), (QStringList{"3"}));
+    toCheck->click();
+    QCOMPARE(column(dialog, LineColumn), (QStringList{"1", "2", "3"}));
     dialog.close();
 }
 
