@@ -23,8 +23,9 @@ QStringList refusedLinesReport(const QVector<ScoreUpdateJob::Line> &lines);
 // "… et N autres lignes refusées." ("1 autre ligne refusée").
 QString moreRefusedText(int more);
 
-// One line of the look before writing: number, target, archer, club, total
-// and remark, separated by tabs, each as a console may show it.
+// One line of the look before writing: number, target, archer, club, score
+// now in Result'arc, total and remark, separated by tabs, each as a console
+// may show it.
 QString reviewLineText(const ScoreReview &review, const ReviewLine &line);
 
 // The last line of check: what an update would write and leave out.
