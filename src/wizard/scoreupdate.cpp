@@ -69,6 +69,9 @@ void Ostrel::showReview(const ScoreUpdateJob::Plan &plan)
     ui->reviewTableView->sortByColumn(-1, Qt::AscendingOrder);
     ui->reviewTableView->resizeColumnsToContents();
     ui->reviewHeadingLabel->setText(reviewHeading(plan.review).join(QLatin1Char('\n')));
+    const QStringList missing = withoutScoreLines(plan.review);
+    ui->reviewMissingLabel->setText(missing.join(QLatin1Char('\n')));
+    ui->reviewMissingLabel->setVisible(!missing.isEmpty());
     ui->stackedWidget->setCurrentIndex(3);
     // The table needs room: a window still at the size of the first pages grows.
     resize(qMax(width(), 900), qMax(height(), 560));
@@ -85,6 +88,7 @@ void Ostrel::leaveReview()
     preparedPlan = ScoreUpdateJob::Plan();
     planPrepared = false;
     reviewModel->setReview(ScoreReview());
+    ui->reviewMissingLabel->clear();
     ui->stackedWidget->setCurrentIndex(1);
 }
 
@@ -93,6 +97,14 @@ void Ostrel::leaveReview()
 void Ostrel::writeReviewed()
 {
     if (busy)
+        return;
+    // Lines no one should write unasked: asked once, Non by default; Non
+    // stays on the look.
+    const ReviewWarnings &warnings = preparedPlan.review.warnings;
+    if (warnings.any()
+        && showBox(QMessageBox::Question, writeAnywayTitle(), writeAnywayQuestion(warnings), QString(),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
         return;
     planPrepared = true;
     reviewShown = true;
