@@ -11,7 +11,8 @@ Check::Check()
     description = QStringList{QStringLiteral("vérifie un fichier de résultats de ZELKOR, et ses"),
                    QStringLiteral("cibles dans Result'arc, sans rien changer : ce qui"),
                    QStringLiteral("serait écrit, puis chaque ligne (numéro, cible,"),
-                   QStringLiteral("archer, club, total, remarque)")};
+                   QStringLiteral("archer, club, score actuel, total, remarque) ;"),
+                   QStringLiteral("code 8 pour des lignes qu'update n'écrirait pas")};
     minArguments = 1;
     maxArguments = 1;
 }
@@ -31,25 +32,15 @@ int Check::execute(OstrelCli &cli, const QStringList &arguments)
     // The look the dialog shows before writing, as text; a file that would
     // write nothing asks no question.
     const ScoreReview &look = plan.review;
-    if (look.scores > 0) {
-        for (const QString &heading : reviewHeading(look))
-            cli.out() << heading << '\n';
-    }
-    // Every line, the refused ones up to refusedLinesShown: a binary file
-    // picked by mistake does not flood the console.
-    int refused = 0;
-    for (const ReviewLine &line : look.lines) {
-        if (line.verdict == ReviewLine::Verdict::Refused && ++refused > refusedLinesShown)
-            continue;
-        cli.out() << reviewLineText(look, line) << '\n';
-    }
-    if (refused > refusedLinesShown)
-        cli.out() << moreRefusedText(refused - refusedLinesShown) << '\n';
+    printLook(cli, look);
     if (look.scores == 0)
         cli.out() << checkSummaryText(0, look.leftOut) << '\n';
     if (plan.stage == ScoreUpdateJob::Stage::UnknownTargets)
         cli.tell(plan.notice.text);
     if (look.scores == 0)
         return OstrelCli::NothingToDo;
+    // What an update would not write unasked comes before lines left out.
+    if (look.warnings.any())
+        return OstrelCli::ToCheck;
     return look.leftOut == 0 ? OstrelCli::Done : OstrelCli::LinesRefused;
 }

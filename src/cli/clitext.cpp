@@ -24,14 +24,15 @@ QString reviewLineText(const ScoreReview &review, const ReviewLine &line)
     QStringList fields{QString::number(line.number)};
     if (line.verdict == ReviewLine::Verdict::Usable) {
         const TargetInfo who = review.targets.value(line.target());
-        fields << QString::number(line.target()) << who.archer() << who.club << QString::number(line.record.total());
+        fields << QString::number(line.target()) << who.archer() << who.club << currentScoreText(review, line)
+               << QString::number(line.record.total());
     } else {
         // A refused line's target, when its first field reads as one; the
         // whole line is in the remark.
         const QString first = splitResultLine(line.text).constFirst().trimmed();
         qint64 target = 0;
         fields << (readIdentifierField(first, &target) ? QString::number(target) : QString()) << QString()
-               << QString() << QString();
+               << QString() << QString() << QString();
     }
     for (QString &field : fields)
         field = consoleText(field);

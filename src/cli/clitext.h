@@ -12,8 +12,9 @@
 QString countOf(int count, const QString &singular, const QString &plural);
 
 
-// One line of the look before writing: number, target, archer, club, total
-// and remark, separated by tabs, each as a console may show it.
+// One line of the look before writing: number, target, archer, club, score
+// now in Result'arc, total and remark, separated by tabs, each as a console
+// may show it.
 QString reviewLineText(const ScoreReview &review, const ReviewLine &line);
 
 // The last line of check: what an update would write and leave out.

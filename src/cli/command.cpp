@@ -57,6 +57,25 @@ int Command::prepareUpdate(OstrelCli &cli, const QString &resultsFile, ScoreUpda
     return planStatus(cli, *plan);
 }
 
+void Command::printLook(OstrelCli &cli, const ScoreReview &review)
+{
+    if (review.scores > 0) {
+        for (const QString &heading : reviewHeading(review))
+            cli.out() << heading << '\n';
+    }
+    // A binary file picked by mistake does not flood the console.
+    int refused = 0;
+    for (const ReviewLine &line : review.lines) {
+        if (line.verdict == ReviewLine::Verdict::Refused && ++refused > refusedLinesShown)
+            continue;
+        cli.out() << reviewLineText(review, line) << '\n';
+    }
+    if (refused > refusedLinesShown)
+        cli.out() << moreRefusedText(refused - refusedLinesShown) << '\n';
+    for (const QString &missing : withoutScoreLines(review, true))
+        cli.out() << missing << '\n';
+}
+
 // Where the update stopped before its look: the command's own end. A file
 // that gives no score or names only unknown targets is the command's to tell.
 int Command::planStatus(OstrelCli &cli, const ScoreUpdateJob::Plan &plan)

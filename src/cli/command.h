@@ -69,6 +69,10 @@ protected:
     // stop has been told, or -1 with the folder and the plan when it goes on.
     static int prepareUpdate(OstrelCli &cli, const QString &resultsFile, ScoreUpdateJob &job, QString *dir,
                              ScoreUpdateJob::Plan *plan);
+    // The look before writing, as text: the heading (when a score would be
+    // written), every line, the refused ones up to refusedLinesShown, and
+    // the archers without a score.
+    static void printLook(OstrelCli &cli, const ScoreReview &review);
 
 private:
     // Reads a results file; false once a failure has been told.

@@ -81,9 +81,12 @@ int Export::execute(OstrelCli &cli, const QStringList &)
         QFile standardOutput;
         const bool written = standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Text)
             && EntryExportJob::writeExport(&standardOutput, rows) && standardOutput.flush();
+        if (written)
+            LastExport::madeNow(competition, QString(), shoot).save();
         // Standard output holds the rows: whatever is told goes beside them.
         return cli.reportAside(exportStreamedNotice(written, rows.size()));
     }
 
-    return cli.report(EntryExportJob::saveExport(output, rows));
+    // The competition's label is left to the targets Result'arc names later.
+    return cli.report(EntryExportJob::saveExport(output, rows, LastExport::madeNow(competition, QString(), shoot)));
 }

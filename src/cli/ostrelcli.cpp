@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QSettings>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcCli, "ostrel.cli")
 
 namespace {
@@ -34,6 +36,9 @@ const char exitCodes[] =
     "      ordinateur, tient le dossier : rien n'a été changé (voir unlock)\n"
     "  7   Result'arc ne montre pas ce qui a été écrit, ou les scores n'ont pas\n"
     "      pu être relus (update)\n"
+    "  8   des lignes sont à vérifier (lignes impossibles, scores en baisse,\n"
+    "      cibles en double, autre compétition ou autre départ que le dernier\n"
+    "      export) : check le dit ; update n'écrit rien sans --force\n"
     "  64  commande ou options incorrectes";
 
 // "a", "a et b", "a, b et c".
@@ -77,7 +82,17 @@ OstrelCli::OstrelCli(QTextStream &out, QTextStream &err)
             description += start.leftJustified(descriptionColumn) + command->description.at(i) + QLatin1Char('\n');
         }
         names.append(command->name);
-        options += command->options;
+        // An option several commands take is one option of the parser, its
+        // help telling each command's use of it.
+        for (const QCommandLineOption &option : command->options) {
+            auto same = std::find_if(options.begin(), options.end(), [&option](const QCommandLineOption &added) {
+                return added.names() == option.names();
+            });
+            if (same == options.end())
+                options.append(option);
+            else
+                same->setDescription(same->description() + QLatin1Char(' ') + option.description());
+        }
     }
     description += QLatin1Char('\n') + QString::fromUtf8(exitCodes);
     commandLine.setApplicationDescription(description);
@@ -176,20 +191,40 @@ int OstrelCli::run(const QStringList &arguments)
         return usageError(QStringLiteral("Commande inconnue : ") + name);
     if (positional.size() < command->minArguments || positional.size() > command->maxArguments)
         return usageError(QStringLiteral("Nombre d'arguments incorrect pour ") + name);
-    // Each command takes its own options only.
+    // Each command takes its own options only. The options given that go
+    // with other commands are told together, by the commands they go with.
+    QStringList own;
+    for (const QCommandLineOption &option : command->options)
+        own.append(option.names().first());
+    QStringList given;
+    QStringList ownersOfGiven;
     for (const std::unique_ptr<Command> &other : commands) {
-        if (other.get() == command || other->options.isEmpty())
-            continue;
-        QStringList given;
         for (const QCommandLineOption &option : other->options) {
-            if (commandLine.isSet(option))
-                given.append(QStringLiteral("--") + option.names().first());
+            const QString name = option.names().first();
+            if (other.get() == command || own.contains(name) || !commandLine.isSet(option)
+                || given.contains(QStringLiteral("--") + name))
+                continue;
+            QStringList owners;
+            for (const std::unique_ptr<Command> &owner : commands) {
+                for (const QCommandLineOption &owned : owner->options) {
+                    if (owned.names().first() == name)
+                        owners.append(owner->name);
+                }
+            }
+            given.append(QStringLiteral("--") + name);
+            ownersOfGiven.append(listed(owners, QStringLiteral(" et ")));
         }
         if (!given.isEmpty()) {
-            return usageError(listed(given, QStringLiteral(" et "))
-                              + (given.size() > 1 ? QStringLiteral(" ne vont qu'avec ")
-                                                  : QStringLiteral(" ne va qu'avec "))
-                              + other->name + QLatin1Char('.'));
+            // The first command's options, with the others owned alike.
+            QStringList told;
+            for (int i = 0; i < given.size(); ++i) {
+                if (ownersOfGiven.at(i) == ownersOfGiven.first())
+                    told.append(given.at(i));
+            }
+            return usageError(listed(told, QStringLiteral(" et "))
+                              + (told.size() > 1 ? QStringLiteral(" ne vont qu'avec ")
+                                                 : QStringLiteral(" ne va qu'avec "))
+                              + ownersOfGiven.first() + QLatin1Char('.'));
         }
     }
 

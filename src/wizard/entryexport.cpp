@@ -168,7 +168,15 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
     }
     QSettings().setValue(QStringLiteral("saveFilename"), fileName);
 
-    const Notice saved = EntryExportJob::saveExport(fileName, rows);
+    // Remembered with its competition as the list shows it.
+    QString label;
+    for (const QString &row : qAsConst(competitionRows)) {
+        qint64 listed = 0;
+        if (competitionIdentifier(row, &listed) && listed == answer.competition)
+            label = competitionLabel(row);
+    }
+    const Notice saved = EntryExportJob::saveExport(fileName, rows,
+                                                    LastExport::madeNow(answer.competition, label, answer.shoot));
     showNotice(saved);
     if (saved.verdict == Notice::Verdict::Done)
         endDialog(0);

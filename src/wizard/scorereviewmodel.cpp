@@ -50,6 +50,8 @@ QVariant ScoreReviewModel::headerData(int section, Qt::Orientation orientation, 
         return tr("Club");
     case Shoot:
         return tr("Départ");
+    case Current:
+        return tr("Actuel");
     case Total:
         return tr("Total");
     case Tens:
@@ -79,7 +81,7 @@ QVariant ScoreReviewModel::value(int row, int column) const
         return remarks.at(row);
     if (line.verdict != ReviewLine::Verdict::Usable) {
         // Fields 1 to 7 of the line stand under the columns they would fill.
-        static const int fieldOf[ColumnCount] = {-1, 0, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6, -1};
+        static const int fieldOf[ColumnCount] = {-1, 0, -1, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6, -1};
         const int field = fieldOf[column];
         return field < 0 ? QVariant() : QVariant(shownText(fields.at(row).value(field)));
     }
@@ -95,6 +97,15 @@ QVariant ScoreReviewModel::value(int row, int column) const
         return known ? QVariant(shownText(target->club)) : QVariant();
     case Shoot:
         return known ? QVariant(target->shoot) : QVariant();
+    case Current: {
+        // Sorted by the total there; none before any.
+        const QString shown = currentScoreText(current, line);
+        if (shown.isEmpty())
+            return QVariant();
+        if (line.currentTotals.isEmpty())
+            return shown;
+        return line.currentTotals.size() == 1 ? QVariant(line.currentTotals.first()) : QVariant(shown);
+    }
     case Total:
         return r.total();
     case Tens:

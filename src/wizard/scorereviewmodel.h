@@ -7,7 +7,7 @@
 #include "scorereview.h"
 
 // The look before writing as a table: one row per line of the results file,
-// in file order. Refused lines and the header are greyed; a line worth a
+// in file order, with the target's score in Result'arc beside the new one. Refused lines and the header are greyed; a line worth a
 // second look carries a warning icon beside its remark. SortRole gives each
 // cell's value to sort by (numbers as numbers).
 class ScoreReviewModel : public QAbstractTableModel
@@ -15,8 +15,8 @@ class ScoreReviewModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { Line, Target, Archer, Club, Shoot, Total, Tens, Nines, Series1, Series2, Series3, Series4, Remark,
-                  ColumnCount };
+    enum Column { Line, Target, Archer, Club, Shoot, Current, Total, Tens, Nines, Series1, Series2, Series3, Series4,
+                  Remark, ColumnCount };
     static constexpr int SortRole = Qt::UserRole;
 
     explicit ScoreReviewModel(QObject *parent = nullptr);

@@ -52,6 +52,9 @@ void Ostrel::showReview(const ScoreUpdateJob::Plan &plan)
     reviewModel->setReview(plan.review);
     ui->reviewTableView->sortByColumn(-1, Qt::AscendingOrder);
     ui->reviewHeadingLabel->setText(reviewHeading(plan.review).join(QLatin1Char('\n')));
+    const QStringList missing = withoutScoreLines(plan.review);
+    ui->reviewMissingLabel->setText(missing.join(QLatin1Char('\n')));
+    ui->reviewMissingLabel->setVisible(!missing.isEmpty());
     ui->stackedWidget->setCurrentIndex(3);
     fitReview();
     // The first line worth a look is the current one, its remark shown whole.
@@ -70,8 +73,9 @@ void Ostrel::fitReview()
 {
     QTableView *view = ui->reviewTableView;
     QHeaderView *header = view->horizontalHeader();
-    const int leading[] = {ScoreReviewModel::Line,  ScoreReviewModel::Target, ScoreReviewModel::Archer,
-                           ScoreReviewModel::Club,  ScoreReviewModel::Total,  ScoreReviewModel::Remark};
+    const int leading[] = {ScoreReviewModel::Line,    ScoreReviewModel::Target, ScoreReviewModel::Archer,
+                           ScoreReviewModel::Club,    ScoreReviewModel::Current, ScoreReviewModel::Total,
+                           ScoreReviewModel::Remark};
     int shown = 0;
     for (const int column : leading)
         header->moveSection(header->visualIndex(column), shown++);
@@ -138,6 +142,7 @@ void Ostrel::leaveReview()
     preparedPlan = ScoreUpdateJob::Plan();
     planPrepared = false;
     reviewModel->setReview(ScoreReview());
+    ui->reviewMissingLabel->clear();
     ui->stackedWidget->setCurrentIndex(1);
 }
 
@@ -146,6 +151,14 @@ void Ostrel::leaveReview()
 void Ostrel::writeReviewed()
 {
     if (busy)
+        return;
+    // Lines no one should write unasked: asked once, Non by default; Non
+    // stays on the look.
+    const ReviewWarnings &warnings = preparedPlan.review.warnings;
+    if (warnings.any()
+        && showBox(QMessageBox::Question, writeAnywayTitle(), writeAnywayQuestion(warnings), QString(),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
         return;
     planPrepared = true;
     reviewShown = true;

@@ -19,6 +19,7 @@
 #include "permissionsguard.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QLockFile>
 #include <QSettings>
@@ -178,6 +179,8 @@ private slots:
     void checkChangesNothing();
     void update_data();
     void update();
+    void warningsStopTheUpdate_data();
+    void warningsStopTheUpdate();
     void folderUnavailable_data();
     void folderUnavailable();
     void restoreUndoesUpdateAndItself();
@@ -295,8 +298,14 @@ void tst_Cli::badUsage_data()
         << "--competition et --depart ne vont qu'avec export.\n" << false;
     QTest::newRow("yes elsewhere") << QStringList{"update", "r.csv", "--yes"} << 64 << ""
                                    << "--yes ne va qu'avec restore.\n" << false;
-    QTest::newRow("force elsewhere") << QStringList{"update", "r.csv", "--force"} << 64 << ""
-                                     << "--force ne va qu'avec restore." << false;
+    QTest::newRow("force elsewhere") << QStringList{"check", "r.csv", "--force"} << 64 << ""
+                                     << "--force ne va qu'avec update et restore." << false;
+    QTest::newRow("help tells status 8")
+        << QStringList{"--help"} << 0
+        << "  8   des lignes sont à vérifier (lignes impossibles, scores en baisse,\n" << "" << false;
+    QTest::newRow("help tells --force for both")
+        << QStringList{"--help"} << 0
+        << "--force                update : écrit même si des lignes sont à vérifier\n" << "" << false;
 }
 
 // Help and version on standard output; a wrong command line gives the usage
@@ -466,51 +475,63 @@ void tst_Cli::checkChangesNothing_data()
     QTest::addColumn<QString>("stderrHas");  // empty: nothing on standard error
 
     const QString montlucon = "Concours salle de Montluçon Montluçon 2025-12-06 — départ 1 : ";
-    const QString lambert = "\t12\tLAMBERT Françoise\tLes Archers de Moulins\t356\t\n";
-    const QString muller = "\t13\tMULLER Jeanne\tLes Archers de Moulins\t4\t\n";
+    const QString lambert = "\t12\tLAMBERT Françoise\tLes Archers de Moulins\t\t356\t\n";
+    const QString muller = "\t13\tMULLER Jeanne\tLes Archers de Moulins\t\t4\t\n";
+    const QString withoutTwo = "40 archers du départ 1 n'ont pas de score dans ce fichier.\n";
     QTest::newRow("the demo's results")
         << QByteArray("demo") << 0
         << "Écrire 39 scores dans Result'arc ?\nConcours salle de Vichy Vichy 2026-01-17 — départ 1 : 39 cibles\n"
-           "1\t65\tVINCENT François\tArchers Clermontois\t506\t\n"
+           "1\t65\tVINCENT François\tArchers Clermontois\t\t506\t\n"
         << 41 << "";
+    // The archers of the shoot without a line are counted, then named last.
     QTest::newRow("one line refused")
         << QByteArray("12;30;5;90;88;91;87\n\n   \n1;2;3\n") << 1
-        << "Écrire 1 score dans Result'arc ?\n" + montlucon + "1 cible\n1 ligne laissée de côté.\n1" + lambert
-               + "2\t1\t\t\t\tTrop peu de valeurs: 1;2;3\n"
-        << 5 << "";
+        << "Écrire 1 score dans Result'arc ?\n" + montlucon + "1 cible\n"
+               "41 archers du départ 1 n'ont pas de score dans ce fichier.\n1 ligne laissée de côté.\n1" + lambert
+               + "2\t1\t\t\t\t\tTrop peu de valeurs: 1;2;3\n"
+               "Sans score dans ce fichier : 41 archers du départ 1 — VINCENT François (cible 1), "
+               "ROBIN Raphaël (cible 2), PETIT Rémi (cible 3), "
+        << 7 << "";
     QTest::newRow("byte-order mark, CR LF, commas")
-        << QByteArray("\xEF\xBB\xBF" "12;30;5;90;88;91;87\r\n13,1,1,1,1,1,1\r\n14;x;0;0;0;0;0\r\n") << 1
-        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n1 ligne laissée de côté.\n1" + lambert + "2"
-               + muller + "3\t14\t\t\t\tnb10 illisible: 14;x;0;0;0;0;0\n"
-        << 6 << "";
-    QTest::newRow("tabs") << QByteArray("12\t30\t5\t90\t88\t91\t87\n13\t1\t1\t1\t1\t1\t1\n") << 0
-                          << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n1" + lambert + "2" + muller
-                          << 4 << "";
+        << QByteArray("\xEF\xBB\xBF" "12;30;5;90;88;91;87\r\n13,0,0,1,1,1,1\r\n14;x;0;0;0;0;0\r\n") << 1
+        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + withoutTwo
+               + "1 ligne laissée de côté.\n1" + lambert + "2" + muller + "3\t14\t\t\t\t\tnb10 illisible: 14;x;0;0;0;0;0\n"
+        << 8 << "";
+    QTest::newRow("tabs") << QByteArray("12\t30\t5\t90\t88\t91\t87\n13\t0\t0\t1\t1\t1\t1\n") << 0
+                          << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + withoutTwo + "1"
+                                 + lambert + "2" + muller
+                          << 6 << "";
     // A spreadsheet's "Macintosh" text: lone CRs end the lines.
     QTest::newRow("CR only, one target unknown")
-        << QByteArray("12;30;5;90;88;91;87\r900001;1;1;1;1;1;1\r13;1;1;1;1;1;1\r") << 1
-        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n1 ligne laissée de côté.\n1" + lambert
-               + "2\t900001\t\t\t\tCible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n3" + muller
-        << 6 << "";
-    // Warnings tell, and change no exit code.
+        << QByteArray("12;30;5;90;88;91;87\r900001;1;1;1;1;1;1\r13;0;0;1;1;1;1\r") << 1
+        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + withoutTwo
+               + "1 ligne laissée de côté.\n1" + lambert
+               + "2\t900001\t\t\t\t\tCible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n3" + muller
+        << 8 << "";
+    // What an update would not write unasked: status 8.
     QTest::newRow("a rank in front, a target given twice")
-        << QByteArray("1;65;12;16;128;131;120;127\n2;66;6;12;106;121;118;117\n2;66;6;12;106;121;118;117\n") << 0
-        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n3 lignes à vérifier.\n"
-               "1\t1\tVINCENT François\tArchers Clermontois\t395\tchamps en trop ignorés\n"
-               "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t357\tremplacée par la ligne 3 ; champs en trop ignorés\n"
-        << 6 << "";
+        << QByteArray("1;65;12;16;128;131;120;127\n2;66;6;12;106;121;118;117\n2;66;6;12;106;121;118;117\n") << 8
+        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + withoutTwo
+               + "Une colonne de trop au début ? Les valeurs semblent décalées.\n3 lignes à vérifier.\n"
+               "1\t1\tVINCENT François\tArchers Clermontois\t\t395\timpossible : les 10 et les 9 valent plus que le "
+               "total ; champs en trop ignorés\n"
+               "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t\t357\tremplacée par la ligne 3 ; impossible : les 10 et "
+               "les 9 valent plus que le total ; champs en trop ignorés\n"
+               "3\t2\tROBIN Raphaël\tLes Archers de Moulins\t\t357\técrite (remplace la ligne 2) ; impossible : les "
+               "10 et les 9 valent plus que le total ; champs en trop ignorés\n"
+        << 9 << "";
     QTest::newRow("every target unknown")
         << QByteArray("900001;30;5;90;88;91;87\n900002;1;1;1;1;1;1\nfin\n") << 2
-        << "1\t900001\t\t\t\tCible inconnue dans Result'arc: 900001;30;5;90;88;91;87\n"
-           "2\t900002\t\t\t\tCible inconnue dans Result'arc: 900002;1;1;1;1;1;1\n"
-           "3\t\t\t\t\tTrop peu de valeurs: fin\n"
+        << "1\t900001\t\t\t\t\tCible inconnue dans Result'arc: 900001;30;5;90;88;91;87\n"
+           "2\t900002\t\t\t\t\tCible inconnue dans Result'arc: 900002;1;1;1;1;1;1\n"
+           "3\t\t\t\t\t\tTrop peu de valeurs: fin\n"
            "0 score à écrire, 3 lignes laissées de côté.\n"
         << 4
         << "Aucune cible du fichier n'existe dans Result'arc : rien n'a été changé. "
            "Ce fichier vient peut-être d'une autre compétition.\n";
     QTest::newRow("a header and nothing usable")
         << QByteArray("IDCibles;nb10;nb9;s1;s2;s3;s4\nfin\n") << 2
-        << "1\t\t\t\t\ten-tête, ignorée\n2\t\t\t\t\tTrop peu de valeurs: fin\n"
+        << "1\t\t\t\t\t\ten-tête, ignorée\n2\t\t\t\t\t\tTrop peu de valeurs: fin\n"
            "0 score à écrire, 1 ligne laissée de côté.\n"
         << 3 << "";
     QTest::newRow("empty file") << QByteArray("") << 2 << "0 score à écrire, 0 ligne laissée de côté.\n" << 1 << "";
@@ -559,6 +580,7 @@ void tst_Cli::update_data()
 
     const QString oneLook = "Écrire 1 score dans Result'arc ?\n"
                             "Concours salle de Vichy Vichy 2026-01-17 — départ 1 : 1 cible\n"
+                            "38 archers du départ 1 n'ont pas de score dans ce fichier.\n"
                             "1 ligne laissée de côté.\n";
     const QString updated = "Les scores ont été mis à jour dans Result'arc.\n";
     const QString kept = "La table d'avant est gardée (Resultat-old.FIC et l'historique).\n";
@@ -574,11 +596,6 @@ void tst_Cli::update_data()
         << QByteArray("65;30;5;90;88;91;87\n900001;1;1;1;1;1;1\n") << QByteArray("65;30;5;90;88;91;87") << "" << 0
         << oneLook + "ligne 2 : Cible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n" + updated
                + "1 score écrit et relu dans Result'arc, 1 ligne laissée de côté.\n" + kept
-        << "";
-    QTest::newRow("a target given twice: the later line read back")
-        << QByteArray("65;30;5;90;88;91;87\n65;1;1;1;1;1;1\n") << QByteArray("65;1;1;1;1;1;1") << "" << 0
-        << "Écrire 1 score dans Result'arc ?\nConcours salle de Vichy Vichy 2026-01-17 — départ 1 : 1 cible\n"
-           "1 ligne à vérifier.\n" + updated + "1 score écrit et relu dans Result'arc.\n" + kept
         << "";
     QTest::newRow("a writer that wrote nothing")
         << QByteArray("demo") << QByteArray() << "write nothing" << 7 << demoLook
@@ -677,6 +694,145 @@ void tst_Cli::update()
     QCOMPARE(readFile(demo->file("Resultat-old.FIC")) + "|" + readFile(demo->file("Resultat-old.ndx")),
              pairBefore);
     QVERIFY(QFile::exists(work + "/zelkor.sql"));
+}
+
+void tst_Cli::warningsStopTheUpdate_data()
+{
+    QTest::addColumn<QByteArray>("results");  // "ranked": the demo's with a rank in front; "demo": the demo's
+    QTest::addColumn<QStringList>("exported"); // export's arguments first; empty: none
+    QTest::addColumn<QStringList>("command");  // RESULTS: the results file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutStarts");
+    QTest::addColumn<QString>("stderrIs");
+
+    const QStringList vichy1{"export", "--competition", "2", "--depart", "1"};
+    const QStringList check{"check", "RESULTS"};
+    const QStringList update{"update", "RESULTS"};
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    const QString montlucon = "Concours salle de Montluçon Montluçon 2025-12-06";
+    const QString vichy = "Concours salle de Vichy Vichy 2026-01-17";
+    const QString rankedLook = "Écrire 39 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 39 cibles\n"
+        "Le dernier export pour ZELKOR était : " + vichy + ", départ 1 (" + today + "). Ce fichier écrit dans : "
+        + montlucon + ", départ 1.\n"
+        "3 archers du départ 1 n'ont pas de score dans ce fichier.\n"
+        "Une colonne de trop au début ? Les valeurs semblent décalées.\n"
+        "39 lignes à vérifier.\n"
+        "1\t1\tVINCENT François\tArchers Clermontois\t\t395\timpossible : les 10 et les 9 valent plus que le "
+        "total ; champs en trop ignorés\n";
+    const QString stopped = "des lignes sont à vérifier : rien n'a été écrit ; relancez avec --force pour écrire "
+                            "quand même\n";
+    QTest::newRow("a rank in front, after Vichy's export: check")
+        << QByteArray("ranked") << vichy1 << check << 8 << rankedLook << "";
+    QTest::newRow("a rank in front, after Vichy's export: update stops")
+        << QByteArray("ranked") << vichy1 << update << 8 << rankedLook
+        << "39 lignes impossibles, 39 scores pour une autre compétition.\n" + stopped;
+    QTest::newRow("a rank in front: update --force writes")
+        << QByteArray("ranked") << vichy1 << QStringList{"update", "RESULTS", "--force"} << 0
+        << "Écrire 39 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 39 cibles\n"
+               "Le dernier export pour ZELKOR était : " + vichy + ", départ 1 (" + today + "). Ce fichier écrit "
+               "dans : " + montlucon + ", départ 1.\n"
+               "3 archers du départ 1 n'ont pas de score dans ce fichier.\n"
+               "Une colonne de trop au début ? Les valeurs semblent décalées.\n"
+               "39 lignes à vérifier.\n"
+               "Les scores ont été mis à jour dans Result'arc.\n"
+               "39 scores écrits et relus dans Result'arc.\n"
+        << "";
+    // Sound values, of another competition than the export's alone.
+    const QString montluconLook = "Écrire 2 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 2 cibles\n"
+        "Le dernier export pour ZELKOR était : " + vichy + ", départ 1 (" + today + "). Ce fichier écrit dans : "
+        + montlucon + ", départ 1.\n"
+        "40 archers du départ 1 n'ont pas de score dans ce fichier.\n"
+        "1\t1\tVINCENT François\tArchers Clermontois\t\t506\t\n"
+        "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t\t462\t\n";
+    QTest::newRow("another competition than the export's: check")
+        << QByteArray("1;12;16;128;131;120;127\n2;4;19;121;118;121;102\n") << vichy1 << check << 8 << montluconLook
+        << "";
+    QTest::newRow("another competition than the export's: update stops")
+        << QByteArray("1;12;16;128;131;120;127\n2;4;19;121;118;121;102\n") << vichy1 << update << 8 << montluconLook
+        << "2 scores pour une autre compétition.\n" + stopped;
+    QTest::newRow("another shoot than the export's")
+        << QByteArray("demo") << QStringList{"export", "--competition", "2", "--depart", "2"} << update << 8
+        << "Écrire 39 scores dans Result'arc ?\n" + vichy + " — départ 1 : 39 cibles\n"
+               "Le dernier export pour ZELKOR était : " + vichy + ", départ 2 (" + today + "). Ce fichier écrit "
+               "dans : " + vichy + ", départ 1.\n1\t65\tVINCENT François\tArchers Clermontois\t\t506\t\n"
+        << "39 scores pour un autre départ.\n" + stopped;
+    QTest::newRow("the export's own shoot: nothing to check")
+        << QByteArray("demo") << vichy1 << check << 0 << demoLook + "1\t65\tVINCENT François\tArchers Clermontois\t\t506\t\n"
+        << "";
+    // Warnings and a refused line: the warnings' status.
+    QTest::newRow("a target given twice and a line refused: check")
+        << QByteArray("65;30;5;90;88;91;87\n65;1;1;1;1\n65;30;5;90;88;91;86\n") << QStringList() << check << 8
+        << "Écrire 1 score dans Result'arc ?\n" + vichy + " — départ 1 : 1 cible\n"
+               "38 archers du départ 1 n'ont pas de score dans ce fichier.\n"
+               "1 ligne laissée de côté.\n2 lignes à vérifier.\n"
+               "1\t65\tVINCENT François\tArchers Clermontois\t\t356\tremplacée par la ligne 3\n"
+               "2\t65\t\t\t\t\tTrop peu de valeurs: 65;1;1;1;1\n"
+               "3\t65\tVINCENT François\tArchers Clermontois\t\t355\técrite (remplace la ligne 1)\n"
+        << "";
+    QTest::newRow("a target given twice: update --force writes the later line")
+        << QByteArray("65;30;5;90;88;91;87\n65;0;0;1;1;1;1\n") << QStringList() << QStringList{"update", "RESULTS", "--force"}
+        << 0
+        << "Écrire 1 score dans Result'arc ?\n" + vichy + " — départ 1 : 1 cible\n"
+               "38 archers du départ 1 n'ont pas de score dans ce fichier.\n2 lignes à vérifier.\n"
+               "Les scores ont été mis à jour dans Result'arc.\n1 score écrit et relu dans Result'arc.\n"
+        << "";
+    QTest::newRow("a target given twice: update stops")
+        << QByteArray("65;30;5;90;88;91;87\n65;30;5;90;88;91;86\n") << QStringList() << update << 8
+        << "Écrire 1 score dans Result'arc ?\n" + vichy + " — départ 1 : 1 cible\n"
+               "38 archers du départ 1 n'ont pas de score dans ce fichier.\n2 lignes à vérifier.\n"
+        << "1 cible donnée plusieurs fois.\n" + stopped;
+}
+
+// What an update must not write unasked: check tells it with status 8,
+// update shows it and stops with status 8 before any backup, and writes
+// with --force.
+void tst_Cli::warningsStopTheUpdate()
+{
+    QFETCH(QByteArray, results);
+    QFETCH(QStringList, exported);
+    QFETCH(QStringList, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutStarts);
+    QFETCH(QString, stderrIs);
+
+    QString file = demo->results;
+    if (results == "ranked") {
+        QByteArray ranked;
+        int rank = 0;
+        for (const QString &line : resultLines(readFile(demo->results)))
+            ranked += QByteArray::number(++rank) + ';' + line.toUtf8() + '\n';
+        results = ranked;
+    }
+    if (results != "demo") {
+        file = demo->root.path() + "/résultats.csv";
+        QVERIFY(writeFile(file, results));
+    }
+    if (!exported.isEmpty()) {
+        RUN_CLI(made, QStringList{"--resultarc", demo->resultarc} + exported, work);
+        QVERIFY2(made.exitCode == 0, qPrintable(describe(made)));
+        QVERIFY(QFile::remove(work + "/resultarc-export.csv"));
+    }
+    QStringList before;
+    READ_RESULTAT_ROWS(demo->resultarc, before);
+    const QMap<QString, QByteArray> resultarcBefore = folderSnapshot(demo->resultarc);
+
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + command.replaceInStrings("RESULTS", file), work);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.startsWith(stdoutStarts), qPrintable(describe(run)));
+    QCOMPARE(QString::fromUtf8(run.err), stderrIs);
+
+    // Stopped: not a byte changed, no backup, no script. Forced: written.
+    const bool written = command.first() == "update" && exitCode == 0;
+    QCOMPARE(BackupHistory::entries().size(), written ? 1 : 0);
+    QCOMPARE(QFile::exists(work + "/zelkor.sql"), written);
+    if (!written) {
+        QCOMPARE(folderSnapshot(demo->resultarc), resultarcBefore);
+        return;
+    }
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    QCOMPARE(after, applied(before, resultLines(results)));
 }
 
 void tst_Cli::folderUnavailable_data()
@@ -1182,14 +1338,15 @@ void tst_Cli::refusedLinesAsText_data()
     const QByteArray good("12;30;5;90;88;91;87\n");
     const QByteArray montluconLook = "Écrire 1 score dans Result'arc ?\n"
                                      "Concours salle de Montluçon Montluçon 2025-12-06 — départ 1 : ";
-    const QByteArray lambert = "1\t12\tLAMBERT Françoise\tLes Archers de Moulins\t356\t\n";
+    const QByteArray lambert = "1\t12\tLAMBERT Françoise\tLes Archers de Moulins\t\t356\t\n";
+    const QByteArray without = "41 archers du départ 1 n'ont pas de score dans ce fichier.\n";
     QTest::newRow("escape sequences")
         << "check" << good + "13;1;1;\x1b[2J\x1b[1;31mOK\x07;1;1;1\n" << 1
-        << QByteArray(montluconLook + "1 cible\n1 ligne laissée de côté.\n" + lambert
-                      + "2\t13\t\t\t\tscore1 illisible: 13;1;1;\\x1B[2J\\x1B[1;31mOK\\x07;1;1;1\n");
+        << QByteArray(montluconLook + "1 cible\n" + without + "1 ligne laissée de côté.\n" + lambert
+                      + "2\t13\t\t\t\t\tscore1 illisible: 13;1;1;\\x1B[2J\\x1B[1;31mOK\\x07;1;1;1\n");
     QTest::newRow("binary file")
         << "check" << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00!\x00\x7f\x1b", 14) << 2
-        << QByteArray("1\t\t\t\t\ten-tête, ignorée\n0 score à écrire, 0 ligne laissée de côté.\n");
+        << QByteArray("1\t\t\t\t\t\ten-tête, ignorée\n0 score à écrire, 0 ligne laissée de côté.\n");
     QByteArray everyByte;
     for (int i = 0; i < 4096; ++i)
         everyByte.append(char((i * 37) % 256));
@@ -1197,7 +1354,7 @@ void tst_Cli::refusedLinesAsText_data()
     const QByteArray longLine = "12;30;5;90;88;91;" + QByteArray(300, '7');
     QTest::newRow("300-character line")
         << "check" << longLine + "\n" << 2
-        << "1\t12\t\t\t\tscore4 illisible: " + longLine.left(200) + "\xe2\x80\xa6\n"
+        << "1\t12\t\t\t\t\tscore4 illisible: " + longLine.left(200) + "\xe2\x80\xa6\n"
            "0 score à écrire, 1 ligne laissée de côté.\n";
     QByteArray many = good;
     QByteArray reported; // as update reports them
@@ -1207,11 +1364,11 @@ void tst_Cli::refusedLinesAsText_data()
         many += "fin " + n + "\n";
         if (i <= 21) {
             reported += "ligne " + n + " : Trop peu de valeurs: fin " + n + "\n";
-            looked += n + "\t\t\t\t\tTrop peu de valeurs: fin " + n + "\n";
+            looked += n + "\t\t\t\t\t\tTrop peu de valeurs: fin " + n + "\n";
         }
     }
     const QByteArray more = "\xe2\x80\xa6 et 5 autres lignes refusées.\n";
-    const QByteArray manyLook = montluconLook + "1 cible\n25 lignes laissées de côté.\n";
+    const QByteArray manyLook = montluconLook + "1 cible\n" + without + "25 lignes laissées de côté.\n";
     QTest::newRow("25 refused lines, check") << "check" << many << 1 << manyLook + lambert + looked + more;
     QTest::newRow("25 refused lines, update")
         << "update" << many << 0
@@ -1233,7 +1390,15 @@ void tst_Cli::refusedLinesAsText()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.isEmpty(), qPrintable(describe(run)));
     if (!printed.isNull()) {
-        QCOMPARE(run.out, printed);
+        // The archers without a score come from Result'arc, not the file:
+        // their line is left to the look's own tests.
+        QByteArray out;
+        for (const QByteArray &line : run.out.split('\n')) {
+            if (!line.startsWith("Sans score dans ce fichier : "))
+                out += line + '\n';
+        }
+        out.chop(1);
+        QCOMPARE(out, printed);
         return;
     }
     // Only line ends and tabs below the blank, no DEL, no C1 control in UTF-8.
@@ -1264,7 +1429,7 @@ void tst_Cli::identifiersPast32Bits_data()
     QTest::newRow("export") << QStringList{"export", "--competition", "3000000000", "--depart", "1", "--output", "-"}
                             << QByteArray() << 0 << "ROW\n";
     QTest::newRow("check") << QStringList{"check", "RESULTS"} << QByteArray("3000000002;10;5;90;88;91;87") << 0
-                           << riomLook + "1\t3000000002\tVINCENT François\tArchers Clermontois\t356\t\n";
+                           << riomLook + "1\t3000000002\tVINCENT François\tArchers Clermontois\t\t356\t\n";
     QTest::newRow("update") << QStringList{"update", "RESULTS"} << QByteArray("3000000002;10;5;90;88;91;87") << 0
                             << riomLook + "Les scores ont été mis à jour dans Result'arc.\n"
                                           "1 score écrit et relu dans Result'arc.\n"

@@ -5,6 +5,7 @@ QString describe(const ModalAnswerer::Box &box)
     const QString icon = box.icon == QMessageBox::Critical      ? "critical"
                          : box.icon == QMessageBox::Information ? "information"
                          : box.icon == QMessageBox::Warning     ? "warning"
+                         : box.icon == QMessageBox::Question    ? "question"
                                                                 : QString::number(int(box.icon));
     return QStringList{icon, box.title, box.text, box.informativeText}.join('|');
 }

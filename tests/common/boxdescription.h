@@ -8,8 +8,8 @@
 #include <QStringList>
 
 // "icon|title|text|informative text" of a box the answerer saw, the icon
-// as "critical" or "information" (else its number), to compare whole lists
-// at once.
+// as "critical", "information" or "question" (else its number), to compare
+// whole lists at once.
 QString describe(const ModalAnswerer::Box &box);
 QStringList describe(const QList<ModalAnswerer::Box> &boxes);
 

@@ -60,6 +60,8 @@ void ModalAnswerer::poll()
         boxes.append({box->icon(), box->windowTitle(), box->text(), box->informativeText()});
         if (!boxAnswers.isEmpty() && box->button(boxAnswers.first()))
             box->button(boxAnswers.takeFirst())->click();
+        else if (writesAfterLook && box->button(QMessageBox::Yes) && lookShown())
+            box->button(QMessageBox::Yes)->click(); // Écrire, and write past what it asks
         else if (QAbstractButton *ok = box->button(QMessageBox::Ok))
             ok->click();
         else if (QPushButton *preset = box->defaultButton())
@@ -101,6 +103,16 @@ void ModalAnswerer::poll()
         if (dialog->isVisible()) // the dialog refused the answer (no such file)
             dialog->reject();
     }
+}
+
+bool ModalAnswerer::lookShown() const
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *pages = window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+        if (window->isVisible() && pages && pages->currentIndex() == 3)
+            return true;
+    }
+    return false;
 }
 
 // A wizard on its page 3 with Suite ("Écrire") enabled is pressed on.

@@ -15,7 +15,8 @@
 // Message boxes are answered with OK. File dialogs take the queued answers
 // in order; a file dialog with no queued answer is cancelled. The look a
 // score update shows before it writes (the wizard's page 3) is answered
-// with Écrire, its heading kept in looks, unless the test looks itself.
+// with Écrire, its heading kept in looks, and the question Écrire may ask
+// there with Oui, unless the test looks itself.
 class ModalAnswerer : public QObject
 {
     Q_OBJECT
@@ -63,6 +64,7 @@ public:
 private:
     void poll();
     void answerLook();
+    bool lookShown() const;
 
     QTimer timer;
     QStringList fileAnswers; // a null QString means cancel

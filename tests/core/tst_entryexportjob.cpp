@@ -2,6 +2,7 @@
 // QCoreApplication and Result'arc in process.
 
 #include "entryexportjob.h"
+#include "lastexport.h"
 
 #include "entryquery.h"
 #include "messages.h"
@@ -347,8 +348,8 @@ void tst_EntryExportJob::saveExport_data()
                                                    QString::fromUtf8("Erreur durant l'écriture de @path"));
 }
 
-// Saved whole, with the count, or not at all: an earlier export then stays
-// as it was.
+// Saved whole, with the count, and remembered as the last export; or not
+// at all: an earlier export then stays as it was, and the last one too.
 void tst_EntryExportJob::saveExport()
 {
     QFETCH(QString, name);
@@ -366,9 +367,20 @@ void tst_EntryExportJob::saveExport()
         if (!cap.apply(earlier.size()))
             QSKIP("No way to fill the disk here");
     }
-    const Notice saved = EntryExportJob::saveExport(path, rows);
+    // An export made earlier stays the last one unless this one is saved.
+    const LastExport earlierExport = LastExport::madeNow(1, QStringLiteral("Concours salle de Montluçon"), 2);
+    earlierExport.save();
+    const LastExport made =
+        LastExport::madeNow(8589934594, QString::fromUtf8("Concours salle de Vichy Vichy 2026-01-17"), 29);
+    const Notice saved = EntryExportJob::saveExport(path, rows, made);
     cap.release();
     compareNotices(saved, filled(notice, {{"@path", path}}));
+    const LastExport remembered = LastExport::load();
+    const LastExport &expected = saved.verdict == Verdict::Done ? made : earlierExport;
+    QCOMPARE(remembered.competition, expected.competition);
+    QCOMPARE(remembered.label, expected.label);
+    QCOMPARE(remembered.shoot, expected.shoot);
+    QCOMPARE(remembered.date, QDate::currentDate());
     if (full) {
         QCOMPARE(readFile(path), earlier);
         QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});

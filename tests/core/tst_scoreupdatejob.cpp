@@ -370,9 +370,14 @@ void tst_ScoreUpdateJob::plans_data()
         << QStringList{"IDCibles;nb10;nb9;s1;s2;s3;s4", line12, line13, "12;1;1;1;1;1;1"}
         << QList<Answer>{FakeAccess::rows({"12", "13"})} << false << done << QVector<Refusal>{} << 3 << true << true
         << 2;
-    QTest::newRow("only a header") << QStringList{"Cible;10;9;S1;S2;S3;S4"} << QList<Answer>{} << false
+    QTest::newRow("only a header") << QStringList{"Cible;Dix;Neuf;S1;S2;S3;S4"} << QList<Answer>{} << false
                                    << int(ScoreUpdateJob::Stage::NothingToDo) << QVector<Refusal>{} << 0 << false
                                    << false << 0;
+    // Columns named by numbers make a first line like any other.
+    QTest::newRow("only names, two of them numbers")
+        << QStringList{"Cible;10;9;S1;S2;S3;S4"} << QList<Answer>{} << false
+        << int(ScoreUpdateJob::Stage::NothingToDo) << QVector<Refusal>{{1, int(ResultLineError::Id)}} << 0 << false
+        << false << 0;
 }
 
 // The first phase: every line judged, Result'arc asked once, one prepared()

@@ -528,8 +528,12 @@ void tst_FaultMatrix::scoreFaults()
     QCoreApplication::processEvents();
     qunsetenv("RESULTARC_STANDIN_KILL_AT");
 
-    QCOMPARE(answerer.boxSummaries(), QStringList{QString(box).replace('@', named)});
-    QCOMPARE(answerer.boxes.first().icon, QMessageBox::Critical);
+    // The demo's lines given sixty-one times are asked about first.
+    const QStringList asked = fault == "disk full"
+        ? QStringList{QString::fromUtf8("Lignes à vérifier|Écrire quand même ? 39 cibles données plusieurs fois.")}
+        : QStringList();
+    QCOMPARE(answerer.boxSummaries(), asked + QStringList{QString(box).replace('@', named)});
+    QCOMPARE(answerer.boxes.last().icon, QMessageBox::Critical);
     if (!closes) {
         QVERIFY(dialog.isVisible());
         QCOMPARE(page(dialog), 1);

@@ -43,7 +43,7 @@ QStringList column(const QWidget &dialog, int index)
     return cells;
 }
 
-enum { LineColumn = 0, ArcherColumn = 2, RemarkColumn = 12 };
+enum { LineColumn = 0, ArcherColumn = 2, CurrentColumn = 5, RemarkColumn = 13 };
 
 // The demo's first three targets, as a spreadsheet wrote them with its rank
 // in front.
@@ -79,6 +79,8 @@ private slots:
     void cleanup();
     void lookThenWrite_data();
     void lookThenWrite();
+    void askedBeforeWriting();
+    void scoreNowAndArchersWithout();
     void leavingChangesNothing_data();
     void leavingChangesNothing();
     void readBack_data();
@@ -141,62 +143,74 @@ void tst_LookBeforeWriting::lookThenWrite_data()
     QTest::addColumn<QStringList>("heading");
     QTest::addColumn<QStringList>("archers");
     QTest::addColumn<QStringList>("remarks");
+    QTest::addColumn<QString>("asked");       // what Écrire asks first, answered Oui; empty: nothing
     QTest::addColumn<QStringList>("applied"); // the lines whose values Resultat then holds
     QTest::addColumn<QString>("informative");
 
     const QStringList none{QString(), QString(), QString()};
-    QTest::newRow("a spreadsheet's rank in front: another competition")
+    const QString impossible = QString::fromUtf8("impossible : les 10 et les 9 valent plus que le total");
+    const auto without = [](int archers, int shoot) {
+        return QString::fromUtf8("%1 archers du départ %2 n'ont pas de score dans ce fichier.").arg(archers).arg(shoot);
+    };
+    QTest::newRow("a spreadsheet's rank in front: another competition, every line impossible")
         << rankedLines << QString()
         << QStringList{QString::fromUtf8("Écrire 3 scores dans Result'arc ?"), montlucon1 + "3 cibles",
+                       without(39, 1),
+                       QString::fromUtf8("Une colonne de trop au début ? Les valeurs semblent décalées."),
                        QString::fromUtf8("3 lignes à vérifier.")}
         << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("ROBIN Raphaël"),
                        QString::fromUtf8("PETIT Rémi")}
-        << QStringList{QString::fromUtf8("champs en trop ignorés"), QString::fromUtf8("champs en trop ignorés"),
-                       QString::fromUtf8("champs en trop ignorés")}
-        << rankedLines
+        << QStringList{impossible + QString::fromUtf8(" ; champs en trop ignorés"),
+                       impossible + QString::fromUtf8(" ; champs en trop ignorés"),
+                       impossible + QString::fromUtf8(" ; champs en trop ignorés")}
+        << QString::fromUtf8("Écrire quand même ? 3 lignes impossibles.") << rankedLines
         << QString::fromUtf8("3 scores écrits et relus dans Result'arc.");
     QTest::newRow("two shoots")
         << QStringList{scoreLine(65), scoreLine(104), scoreLine(66)} << QString()
         << QStringList{QString::fromUtf8("Écrire 3 scores dans Result'arc ?"), vichy1 + "2 cibles",
-                       QString::fromUtf8("Concours salle de Vichy Vichy 2026-01-17 — départ 2 : 1 cible")}
+                       QString::fromUtf8("Concours salle de Vichy Vichy 2026-01-17 — départ 2 : 1 cible"),
+                       without(37, 1), without(30, 2)}
         << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("MARTINEZ Loïc"),
                        QString::fromUtf8("DUBOIS Benoît")}
-        << none << QStringList{scoreLine(65), scoreLine(104), scoreLine(66)}
+        << none << QString() << QStringList{scoreLine(65), scoreLine(104), scoreLine(66)}
         << QString::fromUtf8("3 scores écrits et relus dans Result'arc.");
     QTest::newRow("a target given twice: the later line wins")
-        << QStringList{scoreLine(65), scoreLine(66), scoreLine(65, ";1;1;1;1;1;1")} << QString()
-        << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"), vichy1 + "2 cibles",
-                       QString::fromUtf8("1 ligne à vérifier.")}
+        << QStringList{scoreLine(65), scoreLine(66), scoreLine(65, ";0;0;1;1;1;1")} << QString()
+        << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"), vichy1 + "2 cibles", without(37, 1),
+                       QString::fromUtf8("2 lignes à vérifier.")}
         << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("DUBOIS Benoît"),
                        QString::fromUtf8("VINCENT François")}
-        << QStringList{QString::fromUtf8("remplacée par la ligne 3"), QString(), QString()}
-        << QStringList{scoreLine(66), scoreLine(65, ";1;1;1;1;1;1")}
+        << QStringList{QString::fromUtf8("remplacée par la ligne 3"), QString(),
+                       QString::fromUtf8("écrite (remplace la ligne 1)")}
+        << QString::fromUtf8("Écrire quand même ? 1 cible donnée plusieurs fois.")
+        << QStringList{scoreLine(66), scoreLine(65, ";0;0;1;1;1;1")}
         << QString::fromUtf8("2 scores écrits et relus dans Result'arc.");
-    QTest::newRow("negative and improbable values are written as given")
+    QTest::newRow("impossible, negative and improbable values are written as given")
         << QStringList{scoreLine(65, ";30;-5;90;88;91;87"), scoreLine(66, ";30;5;90;99999;91;87")} << QString()
-        << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"), vichy1 + "2 cibles",
+        << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"), vichy1 + "2 cibles", without(37, 1),
                        QString::fromUtf8("2 lignes à vérifier.")}
         << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("DUBOIS Benoît")}
-        << QStringList{QString::fromUtf8("valeur négative"), QString::fromUtf8("valeur improbable")}
+        << QStringList{impossible + QString::fromUtf8(" ; valeur négative"), QString::fromUtf8("valeur improbable")}
+        << QString::fromUtf8("Écrire quand même ? 1 ligne impossible.")
         << QStringList{scoreLine(65, ";30;-5;90;88;91;87"), scoreLine(66, ";30;5;90;99999;91;87")}
         << QString::fromUtf8("2 scores écrits et relus dans Result'arc.");
     QTest::newRow("a header line, and refused lines with no box after Écrire")
         << QStringList{QStringLiteral("Cible;nb10;nb9;s1;s2;s3;s4"), scoreLine(65), QStringLiteral("66;1;2"),
                        scoreLine(900001)}
         << QString()
-        << QStringList{QString::fromUtf8("Écrire 1 score dans Result'arc ?"), vichy1 + "1 cible",
+        << QStringList{QString::fromUtf8("Écrire 1 score dans Result'arc ?"), vichy1 + "1 cible", without(38, 1),
                        QString::fromUtf8("2 lignes laissées de côté.")}
         << QStringList{QString(), QString::fromUtf8("VINCENT François"), QString(), QString()}
         << QStringList{QString::fromUtf8("en-tête, ignorée"), QString(),
                        QString::fromUtf8("Trop peu de valeurs: 66;1;2"),
                        QString::fromUtf8("Cible inconnue dans Result'arc: 900001;30;5;90;88;91;87")}
-        << QStringList{scoreLine(65)}
+        << QString() << QStringList{scoreLine(65)}
         << QString::fromUtf8("1 score écrit et relu dans Result'arc, 2 lignes laissées de côté.");
     QTest::newRow("the target query fails")
         << QStringList{scoreLine(65), scoreLine(66)} << QStringLiteral("FROM Cibles")
         << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"),
                        QString::fromUtf8("Les cibles n'ont pas pu être vérifiées dans Result'arc.")}
-        << QStringList{QString(), QString()} << QStringList{QString(), QString()}
+        << QStringList{QString(), QString()} << QStringList{QString(), QString()} << QString()
         << QStringList{scoreLine(65), scoreLine(66)}
         << QString::fromUtf8("2 scores écrits et relus dans Result'arc.");
 }
@@ -205,6 +219,7 @@ void tst_LookBeforeWriting::lookThenWrite()
 {
     QFETCH(QStringList, lines);
     QFETCH(QString, refuseQuery);
+    QFETCH(QString, asked);
     QFETCH(QStringList, applied);
 
     if (!refuseQuery.isEmpty())
@@ -229,16 +244,86 @@ void tst_LookBeforeWriting::lookThenWrite()
     QCOMPARE(column(dialog, LineColumn).first(), QString::number(lines.size()));
     QCOMPARE(child<QLabel>(dialog, "reviewHeadingLabel")->text(), heading);
 
+    if (!asked.isEmpty())
+        answerer.answerBox(QMessageBox::Yes);
     child<QPushButton>(dialog, "okButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
     QFETCH(QString, informative);
-    QCOMPARE(describe(answerer.boxes),
-             QStringList{"information|" + successTitle + '|' + successText + '|' + informative
-                         + QString::fromUtf8("\nLa table d'avant est gardée (Resultat-old.FIC et l'historique).")});
+    QStringList boxes{"information|" + successTitle + '|' + successText + '|' + informative
+                      + QString::fromUtf8("\nLa table d'avant est gardée (Resultat-old.FIC et l'historique).")};
+    if (!asked.isEmpty())
+        boxes.prepend(QString::fromUtf8("question|Lignes à vérifier|") + asked + '|');
+    QCOMPARE(describe(answerer.boxes), boxes);
     QStringList after;
     READ_RESULTAT_ROWS(demo->resultarc, after);
     QCOMPARE(after, ::applied(before, applied));
     QCOMPARE(readFile(demo->file("Resultat-old.FIC")) + readFile(demo->file("Resultat-old.ndx")), table);
+}
+
+// Lines no one should write unasked: Écrire asks once, Non is the default
+// and stays on the look with nothing touched; Oui writes.
+void tst_LookBeforeWriting::askedBeforeWriting()
+{
+    QStringList before;
+    READ_RESULTAT_ROWS(demo->resultarc, before);
+    ModalAnswerer answerer;
+    Ostrel dialog(2, rankedLines);
+    showLook(dialog, answerer);
+    const auto resultarc = folderSnapshot(demo->resultarc);
+    const auto history = folderSnapshot(BackupHistory::folder());
+
+    // No answer queued: the box's default button is pressed.
+    child<QPushButton>(dialog, "okButton")->click();
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(describe(answerer.boxes),
+             QStringList{QString::fromUtf8("question|Lignes à vérifier|Écrire quand même ? 3 lignes impossibles.|")});
+    QCoreApplication::processEvents();
+    QCOMPARE(page(dialog), 3);
+    QVERIFY(child<QPushButton>(dialog, "okButton")->isEnabled());
+    QCOMPARE(folderSnapshot(demo->resultarc), resultarc);
+    QCOMPARE(folderSnapshot(BackupHistory::folder()), history);
+    QVERIFY(!QFile::exists(demo->work + "/zelkor.sql"));
+
+    // Oui: written, and asked no more.
+    answerer.answerBox(QMessageBox::Yes);
+    child<QPushButton>(dialog, "okButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
+    QCOMPARE(answerer.boxes.size(), 3);
+    QCOMPARE(answerer.boxes.at(1).title, QString::fromUtf8("Lignes à vérifier"));
+    QCOMPARE(answerer.boxes.at(2).title, successTitle);
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    QCOMPARE(after, applied(before, rankedLines));
+}
+
+// The look's own columns, the score there now beside the new total, and the
+// archers of the shoot that the file leaves without a score, named under
+// the table; a file that gives every archer names nobody.
+void tst_LookBeforeWriting::scoreNowAndArchersWithout()
+{
+    ModalAnswerer answerer;
+    Ostrel dialog(2, {scoreLine(65)});
+    showLook(dialog, answerer);
+    const QAbstractItemModel *model = child<QTableView>(dialog, "reviewTableView")->model();
+    QStringList titles;
+    for (int i = 0; i < model->columnCount(); ++i)
+        titles.append(model->headerData(i, Qt::Horizontal).toString());
+    QCOMPARE(titles.mid(0, 7), (QStringList{"Ligne", "Cible", "Archer", "Club", QString::fromUtf8("Départ"), "Actuel",
+                                            "Total"}));
+    QCOMPARE(titles.at(CurrentColumn), QStringLiteral("Actuel"));
+    QCOMPARE(titles.at(RemarkColumn), QStringLiteral("Remarque"));
+    auto *missing = child<QLabel>(dialog, "reviewMissingLabel");
+    QVERIFY(missing->isVisible());
+    QVERIFY2(missing->text().startsWith(QString::fromUtf8("Sans score dans ce fichier : 38 archers du départ 1 — "
+                                                          "DUBOIS Benoît (cible 66), ")),
+             qPrintable(missing->text()));
+    QCOMPARE(missing->text().count(QStringLiteral("(cible ")), 38);
+    child<QPushButton>(dialog, "abortButton")->click(); // lets the working folder go
+
+    Ostrel whole(2, demoLines);
+    ModalAnswerer other;
+    showLook(whole, other);
+    QVERIFY(!child<QLabel>(whole, "reviewMissingLabel")->isVisible());
 }
 
 void tst_LookBeforeWriting::leavingChangesNothing_data()
@@ -393,7 +478,7 @@ void tst_LookBeforeWriting::lookFits()
     QTableView *view = child<QTableView>(dialog, "reviewTableView");
     const QAbstractItemModel *model = view->model();
     QCOMPARE(model->rowCount(), 3);
-    for (const int column : {0, 1, 2, 3, 5, int(RemarkColumn)}) {
+    for (const int column : {0, 1, 2, 3, int(CurrentColumn), CurrentColumn + 1, int(RemarkColumn)}) {
         const QRect cell = view->visualRect(model->index(0, column));
         QVERIFY2(cell.left() >= 0 && cell.right() < view->viewport()->width(),
                  qPrintable(model->headerData(column, Qt::Horizontal).toString()));

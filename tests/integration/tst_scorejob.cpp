@@ -129,7 +129,11 @@ void tst_ScoreJob::embeddedUpdate()
     ModalAnswerer answerer;
     button(dialog, "okButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
-    QCOMPARE(answerer.boxSummaries(), QStringList{successBox});
+    // Asked first, and written past what it asks.
+    QCOMPARE(answerer.boxSummaries(),
+             (QStringList{QString::fromUtf8("Lignes à vérifier|Écrire quand même ? 1 ligne impossible, 2 lignes "
+                                            "d'une autre compétition."),
+                          successBox}));
 
     QStringList after;
     READ_RESULTAT_ROWS(demo.resultarc, after);

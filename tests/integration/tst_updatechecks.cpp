@@ -192,9 +192,9 @@ void tst_UpdateChecks::resultsFile_data()
     const auto file = [](const QStringList &lines) { return (lines.join('\n') + '\n').toUtf8(); };
 
     const QStringList garbage{"abc;30;5;90;88;91;87", "pas un score", "12;x;5;90;88;91;87"};
-    // The first line, a word in front, reads as a spreadsheet's header: the
-    // first refused line named is the second.
-    const QString noScore = box("critical", noScoreTitle, noScoreText, "Ligne 2 : Trop peu de valeurs: pas un score");
+    // The first line, a word in front of numbers, is no header: it is the
+    // first refused line named.
+    const QString noScore = box("critical", noScoreTitle, noScoreText, "Ligne 1 : Id illisible: abc;30;5;90;88;91;87");
     const QStringList unknown{scoreLine(900001), "900002,8,12,140,139,141,150", scoreLine(900003)};
     const QString header = "IDCibles;nb10;nb9;serie1;serie2;serie3;serie4";
 

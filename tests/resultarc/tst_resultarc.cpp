@@ -768,22 +768,23 @@ void tst_Resultarc::targetRows_data()
 
     QTest::newRow("Vichy, shoot 1")
         << qint64(65)
-        << QStringLiteral("65;VINCENT;François;Archers Clermontois;1;2;Concours salle de Vichy;Vichy;2026-01-17");
+        << QStringLiteral("65;VINCENT;François;Archers Clermontois;1;2;Concours salle de Vichy;Vichy;2026-01-17;0");
     QTest::newRow("Vichy, shoot 2")
         << qint64(115)
-        << QStringLiteral("115;LEGRAND;Chloé;Les Archers de Moulins;2;2;Concours salle de Vichy;Vichy;2026-01-17");
+        << QStringLiteral("115;LEGRAND;Chloé;Les Archers de Moulins;2;2;Concours salle de Vichy;Vichy;2026-01-17;0");
     QTest::newRow("Montluçon, shoot 1")
         << qint64(1)
         << QStringLiteral("1;VINCENT;François;Archers Clermontois;1;1;Concours salle de Montluçon;Montluçon;"
-                          "2025-12-06");
+                          "2025-12-06;0");
     QTest::newRow("Moulins, shoot 2")
         << qint64(174)
         << QStringLiteral("174;MÉNARD;Noémie;Les Archers du Bourbonnais;2;3;"
-                          "Championnat départemental salle de l'Allier;Moulins;2026-02-07");
+                          "Championnat départemental salle de l'Allier;Moulins;2026-02-07;0");
 }
 
 // Who every target is: the four-table join answers one row per target,
-// duels included, and names the competition as its list does.
+// duels included (and told apart), and names the competition as its list
+// does.
 void tst_Resultarc::targetRows()
 {
     QFETCH(qint64, target);
@@ -795,12 +796,18 @@ void tst_Resultarc::targetRows()
     const QStringList matching = rows.filter(QRegularExpression(QStringLiteral("^%1;").arg(target)));
     QCOMPARE(matching, QStringList{row});
 
-    const TargetMap targets = readTargetRows(rows);
+    bool readable = false;
+    const TargetMap targets = readTargetRows(rows, &readable);
+    QVERIFY(readable);
     QCOMPARE(targets.size(), 188);
     int vichyFirstShoot = 0;
-    for (const TargetInfo &info : targets)
+    int duels = 0;
+    for (const TargetInfo &info : targets) {
         vichyFirstShoot += info.competition == 2 && info.shoot == 1;
+        duels += info.match != 0;
+    }
     QCOMPARE(vichyFirstShoot, 39);
+    QCOMPARE(duels, 14); // quarter-finals, semi-finals and final of Montluçon's first shoot
 }
 
 void tst_Resultarc::readBackOfDemoResults_data()
@@ -826,6 +833,11 @@ void tst_Resultarc::readBackOfDemoResults()
     for (const ReviewLine *line : review.usableLines())
         text += (deleteStatement(line->record) + QLatin1Char('\n') + insertStatement(line->record) + QLatin1Char('\n')).toUtf8();
     const Snapshot before = snapshot();
+    QStringList rowsBefore;
+    QVERIFY(query(readBackQuery(), &rowsBefore));
+    const TableSnapshot table = readTableSnapshot(rowsBefore);
+    QVERIFY(table.read);
+    QCOMPARE(table.rows.size(), 64);
 
     const Run run = script(text, environment);
     QCOMPARE(run.status, QProcess::NormalExit);
@@ -835,9 +847,13 @@ void tst_Resultarc::readBackOfDemoResults()
     QStringList rows;
     QVERIFY(query(readBackQuery(), &rows));
     QCOMPARE(rows.size(), 64 + shown);
-    const ReadBack readBack = compareReadBack(review, rows);
+    const ReadBack readBack = compareReadBack(review, &table, rows);
+    QVERIFY(readBack.readable);
     QCOMPARE(readBack.written, 39);
     QCOMPARE(readBack.shown, shown);
+    // Montluçon's scores are as they were.
+    QVERIFY(readBack.others.isEmpty());
+    QCOMPARE(readBack.sameAsBefore, shown == 0);
 }
 
 OSTREL_TEST_MAIN(tst_Resultarc)

@@ -3,10 +3,12 @@
 #include "dialogsteps.h"
 #include "expectedsql.h"
 #include "filesizecap.h"
+#include "lastexport.h"
 #include "modalanswerer.h"
 #include "permissionsguard.h"
 #include "testsupport.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -822,6 +824,13 @@ void tst_EntryExport::standaloneExportEndsProcess()
     QCOMPARE(readFile(answer), textModeBytes(exported));
     QCOMPARE(QDir(f.exportDir).entryList(QDir::Files | QDir::Hidden), QStringList{"archers.csv"});
     QCOMPARE(QSettings().value("saveFilename").toString(), answer);
+    // Remembered as the last export, its competition as the list showed it,
+    // for the results that come back.
+    const LastExport last = LastExport::load();
+    QCOMPARE(last.competition, qint64(12));
+    QCOMPARE(last.label, QStringLiteral("Championnat Paris 2024-03-01"));
+    QCOMPARE(last.shoot, 1);
+    QCOMPARE(last.date, QDate::currentDate());
 
     // The first time, the working folder, or on Windows the user's Documents.
 #ifdef Q_OS_WIN

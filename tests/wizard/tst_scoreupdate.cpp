@@ -54,7 +54,7 @@ const QString ficBox = QStringLiteral("Copie impossible|Impossible de copier le 
 const QString ndxBox = QStringLiteral("Copie impossible|Impossible de copier le fichier Resultat.ndx");
 
 const QString line12 = QStringLiteral("12;30;5;90;88;91;87");
-const QString line13 = QStringLiteral("13,1,2,3,4,5,6");
+const QString line13 = QStringLiteral("13,1,0,3,4,5,6");
 
 // The two statements of one result, as the script holds them.
 QByteArray statements(int id, const char *values)
@@ -66,7 +66,7 @@ QByteArray statements(int id, const char *values)
 }
 
 const QByteArray script12 = statements(12, "12, 356, 30, 5, 90, 88, 91, 87");
-const QByteArray script13 = statements(13, "13, 18, 1, 2, 3, 4, 5, 6");
+const QByteArray script13 = statements(13, "13, 18, 1, 0, 3, 4, 5, 6");
 
 QString lineBox(int n, const QString &reason, const QString &line)
 {
@@ -129,12 +129,15 @@ bool busyCursorShown()
 }
 
 // Each box is an error box but the one after a script that went through,
-// which warns.
+// which warns, and the question before writing lines to check.
 void verifyIcons(const ModalAnswerer &answerer)
 {
     for (const ModalAnswerer::Box &box : answerer.boxes) {
         const bool written = box.title + QLatin1Char('|') + box.text == writtenBox;
-        QCOMPARE(box.icon, written ? QMessageBox::Warning : QMessageBox::Critical);
+        const bool question = box.title == QString::fromUtf8("Lignes à vérifier");
+        QCOMPARE(box.icon, written ? QMessageBox::Warning
+                               : question ? QMessageBox::Question
+                                          : QMessageBox::Critical);
     }
 }
 
@@ -477,19 +480,22 @@ void tst_ScoreUpdate::scriptContent_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("leftOut"); // what the look says of the bad lines; no box follows
+    QTest::addColumn<QStringList>("asked"); // the question Écrire asks first, answered Oui
 
     QTest::newRow("semicolons and commas")
-        << QStringList{line12, line13} << script12 + script13 << QString();
-    QTest::newRow("same target twice") << QStringList{line12, line12} << script12 + script12 << QString();
+        << QStringList{line12, line13} << script12 + script13 << QString() << QStringList();
+    QTest::newRow("same target twice")
+        << QStringList{line12, line12} << script12 + script12 << QString()
+        << QStringList{QString::fromUtf8("Lignes à vérifier|Écrire quand même ? 1 cible donnée plusieurs fois.")};
     // The bad lines are counted in the look, the good lines go on.
     QTest::newRow("bad lines left out")
         << QStringList{"12;30,5;90;88;91;87", line12, "13;1;2;3;;5;6", "", line13,
                        "14;a;b;c;d;e;f"}
-        << script12 + script13 << QString::fromUtf8("4 lignes laissées de côté.");
+        << script12 + script13 << QString::fromUtf8("4 lignes laissées de côté.") << QStringList();
     // A host's lines are taken as they are, blanks included.
     QTest::newRow("host lines not trimmed")
         << QStringList{" 12 ; 30 ;5;90;88;91;87 ", "  "} << script12
-        << QString::fromUtf8("1 ligne laissée de côté.");
+        << QString::fromUtf8("1 ligne laissée de côté.") << QStringList();
 }
 
 // Embedded: the host's lines become the script, the backups are made and the
@@ -499,6 +505,7 @@ void tst_ScoreUpdate::scriptContent()
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, script);
     QFETCH(QString, leftOut);
+    QFETCH(QStringList, asked);
 
     Fixture f;
     QVERIFY(writeFile(f.script(), QByteArray(4096, 'x') + "\nstale script\n"));
@@ -509,7 +516,7 @@ void tst_ScoreUpdate::scriptContent()
     button(dialog, "okButton")->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), helperTimeout);
-    QTRY_COMPARE(answerer.boxSummaries(), QStringList{writtenBox});
+    QTRY_COMPARE(answerer.boxSummaries(), asked + QStringList{writtenBox});
     QCOMPARE(answerer.looks.size(), 1);
     QCOMPARE(answerer.looks.first().contains(QString::fromUtf8("laissée")), !leftOut.isEmpty());
     if (!leftOut.isEmpty())
@@ -757,9 +764,12 @@ void tst_ScoreUpdate::scriptCannotBeWrittenWhole()
         if (!cap.apply(4096))
             QSKIP("No cap on file sizes here");
         button(dialog, "okButton")->click();
+        // The same target 400 times is asked about first.
         QTRY_COMPARE(answerer.boxSummaries(),
-                     QStringList{QString::fromUtf8("Erreur ouverture fichier|Impossible de créer le fichier ")
-                                 + f.script()});
+                     (QStringList{QString::fromUtf8("Lignes à vérifier|Écrire quand même ? 1 cible donnée plusieurs "
+                                                    "fois."),
+                                  QString::fromUtf8("Erreur ouverture fichier|Impossible de créer le fichier ")
+                                      + f.script()}));
     }
 
     verifyIcons(answerer);

@@ -40,6 +40,8 @@ void EntryExportJob::start(const QString &directory, qint64 competition, int sho
 {
     const QString sql = archerQuery(competition, shoot);
     qCDebug(lcJobs) << sql;
+    currentCompetition = competition;
+    currentShoot = shoot;
     startQuery(directory, sql, Query::Archers);
 }
 
@@ -105,6 +107,10 @@ void EntryExportJob::answered(const ResultarcAccess::Answer &answer)
 
     Outcome outcome = answeredWith(current, answer.rows);
     outcome.helper = answer.helper;
+    if (current == Query::Archers) {
+        outcome.competition = currentCompetition;
+        outcome.shoot = currentShoot;
+    }
     switch (answer.status) {
     case ResultarcAccess::Answer::Status::Rows:
         break;
@@ -152,7 +158,7 @@ Notice EntryExportJob::emptyShootNotice(qint64 competition, const QStringList &c
                                                            : unknownCompetitionNotice(competition);
 }
 
-Notice EntryExportJob::saveExport(const QString &fileName, const QStringList &rows)
+Notice EntryExportJob::saveExport(const QString &fileName, const QStringList &rows, const LastExport &made)
 {
     // Written whole or not at all: a cut-short export would lose archers.
     QSaveFile file(fileName);
@@ -160,7 +166,11 @@ Notice EntryExportJob::saveExport(const QString &fileName, const QStringList &ro
         return exportOpenFailedNotice(fileName);
     if (!writeExport(&file, rows))
         file.cancelWriting();
-    return file.commit() ? exportSavedNotice(fileName, rows.size()) : exportWriteFailedNotice(fileName);
+    if (!file.commit())
+        return exportWriteFailedNotice(fileName);
+    // The results that come back from ZELKOR are then compared with it.
+    made.save();
+    return exportSavedNotice(fileName, rows.size());
 }
 
 bool EntryExportJob::writeExport(QIODevice *device, const QStringList &rows)

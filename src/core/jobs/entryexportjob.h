@@ -10,6 +10,7 @@
 
 #include "helperend.h"
 #include "jobstep.h"
+#include "lastexport.h"
 #include "notice.h"
 #include "resultarcaccess.h"
 #include "worklock.h"
@@ -47,6 +48,9 @@ public:
         QString folder;     // the working folder, for WorkFolder, FolderBusy and FolderElsewhere
         WorkLock::Refusal lock; // why its lock was refused: the holder, the system's reason
         QString program;    // the helper, when it was not started
+        // The archers query's competition and shoot; 0 for the competitions.
+        qint64 competition = 0;
+        int shoot = 0;
         // What the user is told: why there is no answer, or why it holds
         // no row. Null when rows came.
         Notice notice;
@@ -80,8 +84,10 @@ public:
     // Writes the rows, each stripped of surrounding blanks, one per line,
     // whole or not at all: an information once saved, else an error (the
     // file could not be opened, or writing or committing it failed, an
-    // earlier file then intact).
-    static Notice saveExport(const QString &fileName, const QStringList &rows);
+    // earlier file then intact). Once saved, the export made (unless null)
+    // is remembered as the last one.
+    static Notice saveExport(const QString &fileName, const QStringList &rows,
+                             const LastExport &made = LastExport());
     // Writes the rows to an open device as the export file holds them;
     // false when writing failed.
     static bool writeExport(QIODevice *device, const QStringList &rows);
@@ -98,6 +104,8 @@ private:
     QPointer<ResultarcAccess> access;
     bool running = false;
     Query current = Query::Competitions;
+    qint64 currentCompetition = 0;
+    int currentShoot = 0;
     // Bumped by cancel(): an end queued before it is dropped.
     int generation = 0;
     WorkLock workLock{WorkLock::Place::WorkFolder};

@@ -101,16 +101,17 @@ void InterruptedUpdate::answered(const ResultarcAccess::Answer &answer)
     const ScoreReview written = reviewScoreLines(lines, nullptr);
     QString found;
     bool complete = false;
-    if (answer.status == ResultarcAccess::Answer::Status::Rows) {
-        const ReadBack readBack = compareReadBack(written, answer.rows);
-        found = readBackShownText(readBack);
+    bool read = answer.status == ResultarcAccess::Answer::Status::Rows;
+    if (read) {
+        const ReadBack readBack = compareReadBack(written, nullptr, answer.rows);
+        read = readBack.readable;
+        found = read ? readBackShownText(readBack) : readBack.failure;
         complete = readBack.complete();
     } else {
         found = queryFailureText(answer, access->queryProgram());
     }
     removeNote(directory);
-    finish(interruptedUpdateNotice(started, written.scores, found, complete,
-                                   answer.status == ResultarcAccess::Answer::Status::Rows));
+    finish(interruptedUpdateNotice(started, written.scores, found, complete, read));
 }
 
 void InterruptedUpdate::finish(const Notice &notice)

@@ -378,7 +378,8 @@ void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
         targets.known = readTargetRows(answer.rows);
         // Judged again with the targets: the look refuses an unknown one,
         // and the script's lines follow the look.
-        judged.review = reviewScoreLines(textsOf(judged.lines), &targets.known);
+        const LastExport lastExport = LastExport::load();
+        judged.review = reviewScoreLines(textsOf(judged.lines), &targets.known, nullptr, &lastExport);
         judged.lines = linesOf(judged.review);
         judged.usable = usableCount(judged.lines);
         judged.refused = refusedCount(judged.lines);
@@ -531,14 +532,17 @@ void ScoreUpdateJob::readBackAnswered(const ResultarcAccess::Answer &answer)
     Verification &verification = outcome.readBack;
     verification.read = answer.status == ResultarcAccess::Answer::Status::Rows;
     if (verification.read) {
-        verification.found = compareReadBack(writing, answer.rows);
-        if (outcome.stage == Stage::Done && !verification.found.complete())
+        verification.found = compareReadBack(writing, nullptr, answer.rows);
+        // An answer in another format tells nothing of the scores.
+        verification.read = verification.found.readable;
+        verification.failure = verification.found.failure;
+        if (outcome.stage == Stage::Done && verification.read && !verification.found.complete())
             outcome.stage = Stage::ReadBackDiffers;
     } else {
         verification.failure = queryFailureText(answer, access->queryProgram());
-        if (outcome.stage == Stage::Done)
-            outcome.stage = Stage::NotReadBack;
     }
+    if (outcome.stage == Stage::Done && !verification.read)
+        outcome.stage = Stage::NotReadBack;
     qCDebug(lcJobs) << "Read back:" << verification.found.shown << "of" << verification.found.written
                     << "scores" << verification.failure;
     finishApplying(outcome);

@@ -185,6 +185,9 @@ QString verificationTitle()
 
 QString verificationText(const ReadBack &readBack)
 {
+    // Every score written is there: what is wrong is elsewhere in the table.
+    if (readBack.mismatches.isEmpty() && !readBack.others.isEmpty())
+        return otherChangesText(readBack);
     return QStringLiteral("Result'arc ne montre pas les scores écrits pour ")
         + counted(readBack.mismatches.size(), QStringLiteral("cible"), QStringLiteral("cibles"))
         + QLatin1Char('.');
@@ -208,6 +211,8 @@ QString verificationDetails(const ReadBack &readBack)
         }
         lines.append(line);
     }
+    if (!readBack.mismatches.isEmpty() && !readBack.others.isEmpty())
+        lines.append(otherChangesText(readBack));
     lines.append(QStringLiteral("La table d'avant la mise à jour est dans Resultat-old.FIC et Resultat-old.ndx, "
                                 "et dans l'historique des sauvegardes."));
     return lines.join(QLatin1Char('\n'));
@@ -835,10 +840,7 @@ Notice readBackDiffersNotice(const ReadBack &readBack)
 
 Notice scoresNotReadNotice(const QString &reason, int written, int leftOut, const QString &keptLine)
 {
-    return Notice::warning(Notice::Verdict::NotReadBack, QStringLiteral("Scores à vérifier"),
-                           QStringLiteral("Le script a été passé à Result'arc, mais Ostrel n'a pas pu relire les "
-                                          "scores (")
-                               + reason + QStringLiteral(") : vérifiez-les dans Result'arc."),
+    return Notice::warning(Notice::Verdict::NotReadBack, readBackUncheckedTitle(), readBackUncheckedText(reason),
                            scoreCountText(written, leftOut) + QLatin1Char('\n') + keptLine);
 }
 
@@ -921,4 +923,219 @@ Notice interruptedUpdateNotice(const QDateTime &started, int written, const QStr
     return Notice::warning(Notice::Verdict::NotReadBack, QStringLiteral("Mise à jour interrompue"), text,
                            found + QStringLiteral(" Vérifiez les scores dans Result'arc : la table d'avant est "
                                                   "gardée dans Resultat-old.FIC et l'historique."));
+}
+
+namespace {
+
+// "1 et 2", "1, 2 et 3".
+QString numbersListed(const QStringList &items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" et ")
+        + items.last();
+}
+
+QString totalsListed(const QVector<qint64> &totals)
+{
+    QStringList shown;
+    for (qint64 total : totals)
+        shown.append(QString::number(total));
+    return shown.join(QStringLiteral(" et "));
+}
+
+// The other targets named in one text, at most this many.
+constexpr int otherChangesNamed = 10;
+
+} // namespace
+
+QString targetsNotCheckedText(const QString &reason)
+{
+    return QStringLiteral("Les cibles n'ont pas pu être vérifiées (") + reason + QLatin1Char(')');
+}
+
+QString currentTotalsText(const QVector<qint64> &totals)
+{
+    return totals.isEmpty() ? QString(QChar(0x2014)) : totalsListed(totals);
+}
+
+QString newScoreText()
+{
+    return QStringLiteral("nouveau");
+}
+
+QString unchangedScoreText()
+{
+    return QStringLiteral("inchangé");
+}
+
+QString replacesScoreText(const QVector<qint64> &totals)
+{
+    return QStringLiteral("remplace ") + totalsListed(totals);
+}
+
+QString replacedScoresText(int targets)
+{
+    return QString::number(targets)
+        + (targets == 1 ? QStringLiteral(" de ces cibles a déjà un score dans Result'arc : il sera remplacé.")
+                        : QStringLiteral(" de ces cibles ont déjà un score dans Result'arc : il sera remplacé."));
+}
+
+QString impossibleRemark()
+{
+    return QStringLiteral("impossible : les 10 et les 9 valent plus que le total");
+}
+
+QString lowerScoreRemark(qint64 before, qint64 after)
+{
+    return QStringLiteral("score en baisse (") + QString::number(before) + QStringLiteral(" → ")
+        + QString::number(after) + QLatin1Char(')');
+}
+
+QString writtenOverRemark(const QVector<int> &earlierLines)
+{
+    QStringList numbers;
+    for (int line : earlierLines)
+        numbers.append(QString::number(line));
+    return (numbers.size() == 1 ? QStringLiteral("écrite (remplace la ligne ")
+                                : QStringLiteral("écrite (remplace les lignes "))
+        + numbersListed(numbers) + QLatin1Char(')');
+}
+
+QString columnsShiftedText()
+{
+    return QStringLiteral("Une colonne de trop au début ? Les valeurs semblent décalées.");
+}
+
+QString targetNamed(qint64 target, const QString &archer)
+{
+    const QString number = QStringLiteral("cible ") + QString::number(target);
+    return archer.isEmpty() ? number : shownText(archer) + QStringLiteral(" (") + number + QLatin1Char(')');
+}
+
+QString withoutScoreCountText(int archers, int shoot)
+{
+    const QString ofShoot = QStringLiteral(" du départ ") + QString::number(shoot);
+    return archers == 1 ? QStringLiteral("1 archer") + ofShoot + QStringLiteral(" n'a pas de score dans ce fichier.")
+                        : QString::number(archers) + QStringLiteral(" archers") + ofShoot
+            + QStringLiteral(" n'ont pas de score dans ce fichier.");
+}
+
+QString withoutScoreText(int shoot, const QStringList &archers)
+{
+    const QString ofShoot = QStringLiteral(" du départ ") + QString::number(shoot);
+    return QStringLiteral("Sans score dans ce fichier : ")
+        + counted(archers.size(), QStringLiteral("archer") + ofShoot, QStringLiteral("archers") + ofShoot)
+        + QStringLiteral(" — ") + archers.join(QStringLiteral(", "));
+}
+
+QString lastExportText(const LastExport &last, const QString &exportedLabel, const QString &fileLabel, int fileShoot)
+{
+    const QString exported =
+        exportedLabel.isEmpty() ? QStringLiteral("compétition ") + QString::number(last.competition) : exportedLabel;
+    QString text = QStringLiteral("Le dernier export pour ZELKOR était : ") + shownText(exported)
+        + QStringLiteral(", départ ") + QString::number(last.shoot);
+    if (last.date.isValid())
+        text += QStringLiteral(" (") + last.date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(')');
+    return text + QStringLiteral(". Ce fichier écrit dans : ") + shownText(fileLabel) + QStringLiteral(", départ ")
+        + QString::number(fileShoot) + QLatin1Char('.');
+}
+
+QString warningsText(const ReviewWarnings &warnings)
+{
+    QStringList kinds;
+    const auto add = [&kinds](int count, const QString &one, const QString &many) {
+        if (count > 0)
+            kinds.append(counted(count, one, many));
+    };
+    add(warnings.impossible, QStringLiteral("ligne impossible"), QStringLiteral("lignes impossibles"));
+    add(warnings.lower, QStringLiteral("score en baisse"), QStringLiteral("scores en baisse"));
+    add(warnings.duplicated, QStringLiteral("cible donnée plusieurs fois"),
+        QStringLiteral("cibles données plusieurs fois"));
+    add(warnings.otherCompetition, QStringLiteral("ligne d'une autre compétition"),
+        QStringLiteral("lignes d'une autre compétition"));
+    if (warnings.otherShootSameCompetition) {
+        add(warnings.otherShootReplaced, QStringLiteral("score d'un autre départ remplacé"),
+            QStringLiteral("scores d'un autre départ remplacés"));
+        add(warnings.otherShootNew, QStringLiteral("score pour un autre départ"),
+            QStringLiteral("scores pour un autre départ"));
+    } else {
+        add(warnings.otherShootReplaced, QStringLiteral("score d'une autre compétition remplacé"),
+            QStringLiteral("scores d'une autre compétition remplacés"));
+        add(warnings.otherShootNew, QStringLiteral("score pour une autre compétition"),
+            QStringLiteral("scores pour une autre compétition"));
+    }
+    return kinds.join(QStringLiteral(", "));
+}
+
+QString writeAnywayTitle()
+{
+    return QStringLiteral("Lignes à vérifier");
+}
+
+QString writeAnywayQuestion(const ReviewWarnings &warnings)
+{
+    return QStringLiteral("Écrire quand même ? ") + warningsText(warnings) + QLatin1Char('.');
+}
+
+Notice linesToCheckNotice(const ReviewWarnings &warnings)
+{
+    Notice notice = Notice::warning(
+        Notice::Verdict::ToCheck, writeAnywayTitle(),
+        QStringLiteral("des lignes sont à vérifier : rien n'a été écrit ; relancez avec --force pour écrire quand "
+                       "même"));
+    notice.console = warningsText(warnings) + QStringLiteral(".\n") + notice.text;
+    return notice;
+}
+
+QString otherChangesText(const ReadBack &readBack)
+{
+    QStringList changes;
+    for (const ReadBackChange &change : readBack.others) {
+        if (changes.size() == otherChangesNamed) {
+            changes.append(QString(QChar(0x2026)));
+            break;
+        }
+        const QString what = change.kind == ReadBackChange::Kind::Added ? QStringLiteral(" ajoutée")
+            : change.kind == ReadBackChange::Kind::Removed             ? QStringLiteral(" supprimée")
+                                                                       : QStringLiteral(" modifiée");
+        changes.append(QStringLiteral("cible ") + QString::number(change.target)
+                       + (change.archer.isEmpty() ? QString()
+                                                  : QStringLiteral(" (") + shownText(change.archer) + QLatin1Char(')'))
+                       + what);
+    }
+    return QStringLiteral("Result'arc a aussi changé ")
+        + counted(readBack.others.size(), QStringLiteral("autre cible"), QStringLiteral("autres cibles"))
+        + QStringLiteral(" : ") + changes.join(QStringLiteral(", "));
+}
+
+QString readBackUncheckedTitle()
+{
+    return QStringLiteral("Scores à vérifier");
+}
+
+QString readBackUncheckedText(const QString &reason)
+{
+    return QStringLiteral("Le script a été passé à Result'arc, mais Ostrel n'a pas pu relire les scores (") + reason
+        + QStringLiteral(") : vérifiez-les dans Result'arc.");
+}
+
+QString nothingChangedText()
+{
+    return QStringLiteral("Rien n'a été changé dans Result'arc.");
+}
+
+QString tableAfterFailureText(const ReadBack &readBack)
+{
+    if (!readBack.beforeKnown)
+        return readBackShownText(readBack);
+    if (readBack.sameAsBefore)
+        return nothingChangedText();
+    QString shown = readBack.written == 1
+        ? QStringLiteral("Result'arc montre ") + QString::number(readBack.shown) + QStringLiteral(" sur 1 score écrit")
+        : QStringLiteral("Result'arc montre ") + QString::number(readBack.shown) + QStringLiteral(" des ")
+            + QString::number(readBack.written) + QStringLiteral(" scores écrits");
+    if (readBack.others.isEmpty())
+        return shown + QStringLiteral(" ; les autres cibles sont comme avant.");
+    return shown + QStringLiteral(".\n") + otherChangesText(readBack);
 }

@@ -282,4 +282,62 @@ QString historyFolderFailure(const QString &folder);
 QString historyEntryFailure(const QString &folder);
 QString historyCopyFailure(const QString &entry);
 
+// What the look tells before writing, and what the read-back tells after,
+// of the scores Result'arc holds.
+struct ReviewWarnings;
+class LastExport;
+
+// The target query answered in another format: "Les cibles n'ont pas pu
+// être vérifiées (" + reason + ")".
+QString targetsNotCheckedText(const QString &reason);
+
+// The Actuel column: the totals there ("520", "520 et 480"), "—" for none.
+QString currentTotalsText(const QVector<qint64> &totals);
+// What a line written does: "nouveau", "inchangé", "remplace <total>".
+QString newScoreText();
+QString unchangedScoreText();
+QString replacesScoreText(const QVector<qint64> &totals);
+// "N de ces cibles ont déjà un score dans Result'arc : il sera remplacé."
+QString replacedScoresText(int targets);
+// The remarks of a line: its 10s and 9s worth more than its total; a lower
+// total than the one there; a line written over earlier ones of its target.
+QString impossibleRemark();
+QString lowerScoreRemark(qint64 before, qint64 after);
+QString writtenOverRemark(const QVector<int> &earlierLines);
+// Most lines impossible, with a field too many.
+QString columnsShiftedText();
+// "NOM Prénom (cible 12)", or "cible 12" with no name.
+QString targetNamed(qint64 target, const QString &archer);
+// The archers of a shoot that the file gives no score: counted in the
+// heading, named under the table.
+QString withoutScoreCountText(int archers, int shoot);
+QString withoutScoreText(int shoot, const QStringList &archers);
+// The last export, as against the shoot the file writes to: the export's
+// label (empty: its competition's number), shoot and day; the file's.
+QString lastExportText(const LastExport &last, const QString &exportedLabel, const QString &fileLabel,
+                       int fileShoot);
+
+// The warnings by kind, counted: "39 lignes impossibles, 39 scores d'une
+// autre compétition remplacés".
+QString warningsText(const ReviewWarnings &warnings);
+// The question before writing past them: title, and "Écrire quand même ? "
+// + the warnings + ".".
+QString writeAnywayTitle();
+QString writeAnywayQuestion(const ReviewWarnings &warnings);
+// Nothing written because of them, where no one can be asked (the command
+// line): the warnings, and how to write all the same.
+Notice linesToCheckNotice(const ReviewWarnings &warnings);
+
+// Targets the script did not write that changed all the same: "Result'arc
+// a aussi changé 1 autre cible : cible 1 (VINCENT François) supprimée"
+// (up to ten of them named).
+QString otherChangesText(const ReadBack &readBack);
+// The script helper ended well, but the table could not be read back.
+QString readBackUncheckedTitle();
+QString readBackUncheckedText(const QString &reason);
+// After a refused or failed script, what the table holds: nothing changed,
+// or the scores written it shows (the other targets as they were).
+QString nothingChangedText();
+QString tableAfterFailureText(const ReadBack &readBack);
+
 #endif // MESSAGES_H

@@ -6,6 +6,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -48,6 +50,11 @@ void markValues(ReviewLine *line)
         if (value < 0)
             line->negative = true;
     }
+    // Each 10 is worth 10 points and each 9 nine: together never more than
+    // the total.
+    line->impossible = r.nb10 < 0 || r.nb9 < 0 || 10 * qint64(r.nb10) + 9 * qint64(r.nb9) > r.total();
+    if (line->impossible)
+        return; // worse than unlikely: said once
     for (int i = 0; i < 4; ++i) {
         if (r.series[i] > mostPerSeries)
             line->improbable = true;
@@ -56,13 +63,61 @@ void markValues(ReviewLine *line)
         line->improbable = true;
 }
 
+// A field a spreadsheet holds as a number: an integer, or digits with a
+// decimal point.
+bool readsAsNumber(const QString &field)
+{
+    qint64 integer = 0;
+    if (readIdentifierField(field, &integer))
+        return true;
+    bool ok = false;
+    field.toDouble(&ok);
+    return ok && std::any_of(field.cbegin(), field.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// Reads one row of the read-back query: the target and its seven values.
+bool readResultRow(const QVector<QStringRef> &fields, qint64 *target, ResultRow *row)
+{
+    if (fields.size() != 8)
+        return false;
+    qint64 values[8];
+    for (int i = 0; i < 8; ++i) {
+        if (!readInteger64(fields.at(i), &values[i]))
+            return false;
+    }
+    *target = values[0];
+    row->total = values[1];
+    row->nb10 = values[2];
+    row->nb9 = values[3];
+    for (int i = 0; i < 4; ++i)
+        row->series[i] = values[4 + i];
+    return true;
+}
+
+bool rowBefore(const ResultRow &a, const ResultRow &b)
+{
+    const auto key = [](const ResultRow &r) {
+        return std::make_tuple(r.total, r.nb10, r.nb9, r.series[0], r.series[1], r.series[2], r.series[3]);
+    };
+    return key(a) < key(b);
+}
+
+QVector<qint64> totalsOf(const QVector<ResultRow> &rows)
+{
+    QVector<qint64> totals;
+    totals.reserve(rows.size());
+    for (const ResultRow &row : rows)
+        totals.append(row.total);
+    return totals;
+}
+
 } // namespace
 
 QString targetQuery()
 {
     return QStringLiteral(
         "SELECT Cibles.IDCibles, NOM, PRENOM, CIE, Engagement.no_depart, Competition.IDCompetition, "
-        "lb_competition, Lieu_competition, date_debut_competition FROM Cibles, Engagement, Licence, "
+        "lb_competition, Lieu_competition, date_debut_competition, Cibles.TYPe_match FROM Cibles, Engagement, Licence, "
         "Competition WHERE Engagement.IDEngagement = Cibles.IDEngagement AND Engagement.IDLicence = "
         "Licence.IDLicence AND Engagement.IDCompetition = Competition.IDCompetition");
 }
@@ -91,14 +146,26 @@ QString TargetInfo::archer() const
     return name + QLatin1Char(' ') + firstName;
 }
 
-TargetMap readTargetRows(const QStringList &rows)
+TargetMap readTargetRows(const QStringList &rows, bool *readable)
 {
     TargetMap targets;
+    bool first = true;
     for (const QString &row : rows) {
-        const QStringList fields = splitHelperRow(row);
-        qint64 id = 0;
-        if (!readInteger64(QStringRef(&fields.at(0)), &id))
+        if (row.trimmed().isEmpty())
             continue;
+        const QStringList fields = splitHelperRow(row);
+        const bool header = std::exchange(first, false);
+        qint64 id = 0;
+        if (!readInteger64(QStringRef(&fields.at(0)), &id)) {
+            if (header)
+                continue; // the columns' names
+            targets.clear();
+            if (readable)
+                *readable = false;
+            return targets;
+        }
+        // What follows the target is read as far as it goes: a target
+        // whose archer cannot be named is a target all the same.
         TargetInfo info;
         info.name = fields.value(1);
         info.firstName = fields.value(2);
@@ -110,23 +177,90 @@ TargetMap readTargetRows(const QStringList &rows)
             info.competitionLabel = competitionLabel(
                 QStringList{fields.at(5), fields.at(6), fields.at(7), fields.at(8)}.join(QLatin1Char(';')));
         }
+        if (fields.size() > 9)
+            readIntegerField(fields.at(9), &info.match);
         targets.insert(id, info);
     }
+    if (readable)
+        *readable = true;
     return targets;
+}
+
+ResultRow ResultRow::of(const ScoreRecord &record)
+{
+    ResultRow row;
+    row.total = record.total();
+    row.nb10 = record.nb10;
+    row.nb9 = record.nb9;
+    for (int i = 0; i < 4; ++i)
+        row.series[i] = record.series[i];
+    return row;
+}
+
+bool ResultRow::operator==(const ResultRow &other) const
+{
+    return total == other.total && nb10 == other.nb10 && nb9 == other.nb9 && series[0] == other.series[0]
+        && series[1] == other.series[1] && series[2] == other.series[2] && series[3] == other.series[3];
+}
+
+TableSnapshot readTableSnapshot(const QStringList &rows)
+{
+    TableSnapshot snapshot;
+    bool first = true;
+    for (const QString &row : rows) {
+        if (row.trimmed().isEmpty())
+            continue;
+        const QVector<QStringRef> fields = row.splitRef(QLatin1Char(';'));
+        const bool header = std::exchange(first, false);
+        qint64 target = 0;
+        ResultRow values;
+        if (readResultRow(fields, &target, &values)) {
+            snapshot.rows[target].append(values);
+            continue;
+        }
+        if (header && fields.size() == 8 && !readInteger64(fields.at(0), &target))
+            continue; // the columns' names
+        snapshot.rows.clear();
+        snapshot.failure = unreadableAnswerText();
+        return snapshot;
+    }
+    // Several rows of one target compare the same in whatever order they came.
+    for (QVector<ResultRow> &targetRows : snapshot.rows) {
+        if (targetRows.size() > 1)
+            std::sort(targetRows.begin(), targetRows.end(), rowBefore);
+    }
+    snapshot.read = true;
+    return snapshot;
 }
 
 bool isHeaderLine(const QString &line)
 {
-    const QString first = splitResultLine(line).constFirst();
-    int number = 0;
-    if (readIntegerField(first, &number))
-        return false;
-    return std::any_of(first.cbegin(), first.cend(), [](QChar c) { return c.isLetter(); });
+    const QStringList fields = splitResultLine(line);
+    for (int i = 0; i < fields.size() && i < 7; ++i) {
+        if (readsAsNumber(fields.at(i)))
+            return false;
+    }
+    // Names, not a blank line nor a line of signs.
+    return std::any_of(line.cbegin(), line.cend(), [](QChar c) { return c.isLetter(); });
 }
 
 bool ReviewLine::toCheck() const
 {
-    return verdict == Verdict::Usable && (replacedBy > 0 || negative || improbable || extraFields || otherCompetition);
+    return verdict == Verdict::Usable
+        && (replacedBy > 0 || !replaces.isEmpty() || negative || improbable || impossible || lower || extraFields
+            || otherCompetition);
+}
+
+bool ReviewLine::warns() const
+{
+    return verdict == Verdict::Usable
+        && (impossible || lower || replacedBy > 0 || !replaces.isEmpty() || otherCompetition);
+}
+
+bool ReviewWarnings::any() const
+{
+    return impossible > 0 || lower > 0 || duplicated > 0 || otherCompetition > 0 || otherShootReplaced > 0
+        || otherShootNew > 0;
 }
 
 const ReviewLine *ScoreReview::firstRefused() const
@@ -148,7 +282,8 @@ QVector<const ReviewLine *> ScoreReview::usableLines() const
     return usable;
 }
 
-ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets)
+ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets, const TableSnapshot *before,
+                             const LastExport *lastExport)
 {
     ScoreReview review;
     review.targetsChecked = targets != nullptr;
@@ -157,6 +292,9 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets)
     review.lines.reserve(lines.size());
 
     QHash<qint64, int> lastLineOf; // target -> index of the last usable line giving it
+    int usable = 0;
+    int impossible = 0;
+    int extraFields = 0;
     for (int i = 0; i < lines.size(); ++i) {
         ReviewLine line;
         line.number = i + 1;
@@ -177,10 +315,33 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets)
         }
         markValues(&line);
         line.extraFields = hasExtraFields(line.text);
+        ++usable;
+        impossible += line.impossible ? 1 : 0;
+        extraFields += line.extraFields ? 1 : 0;
         lastLineOf.insert(line.target(), review.lines.size());
         review.lines.append(line);
     }
     review.scores = lastLineOf.size();
+    review.columnsShifted = impossible * 2 > usable && extraFields * 2 > usable;
+
+    // What each line written does to the score Result'arc holds now.
+    review.beforeRead = before && before->read;
+    if (review.beforeRead) {
+        for (ReviewLine &line : review.lines) {
+            if (line.verdict != ReviewLine::Verdict::Usable)
+                continue;
+            const QVector<ResultRow> now = before->rows.value(line.target());
+            line.currentTotals = totalsOf(now);
+            if (now.isEmpty())
+                line.change = ReviewLine::Change::New;
+            else if (now.size() == 1 && now.first() == ResultRow::of(line.record))
+                line.change = ReviewLine::Change::Unchanged;
+            else
+                line.change = ReviewLine::Change::Replaces;
+            if (line.change == ReviewLine::Change::Replaces)
+                line.lower = line.record.total() < *std::max_element(line.currentTotals.cbegin(), line.currentTotals.cend());
+        }
+    }
 
     // Which competition and shoot each target written belongs to; the
     // competition most lines go to is the one the file is for.
@@ -197,8 +358,12 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets)
         if (line.verdict != ReviewLine::Verdict::Usable)
             continue;
         const int last = lastLineOf.value(line.target());
-        if (last != i)
+        if (last != i) {
             line.replacedBy = review.lines.at(last).number;
+            line.change = ReviewLine::Change::Unknown; // it is not written
+            line.lower = false;
+            review.lines[last].replaces.append(line.number);
+        }
         if (!targets)
             continue;
         const TargetInfo &info = targets->find(line.target()).value();
@@ -211,7 +376,7 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets)
             return t.group.competition == info.competition && t.group.shoot == info.shoot;
         });
         if (tally == tallies.end()) {
-            tallies.append(Tally{ReviewGroup{info.competition, info.competitionLabel, info.shoot, 0}, i});
+            tallies.append(Tally{ReviewGroup{info.competition, info.competitionLabel, info.shoot, 0, {}}, i});
             tally = tallies.end() - 1;
         }
         ++tally->group.targets;
@@ -239,6 +404,52 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets)
             if (line.verdict == ReviewLine::Verdict::Usable)
                 line.otherCompetition = targets->value(line.target()).competition != main;
         }
+        // The archers of the shoots the file is for that it gives no score:
+        // their qualification targets, duels aside.
+        for (ReviewGroup &group : review.groups) {
+            if (group.competition != main)
+                continue;
+            for (auto it = targets->cbegin(); it != targets->cend(); ++it) {
+                const TargetInfo &info = it.value();
+                if (info.competition == main && info.shoot == group.shoot && info.match == 0
+                    && !lastLineOf.contains(it.key()))
+                    group.withoutScore.append(it.key());
+            }
+        }
+    }
+
+    // The shoot the last export was for, against the one the file writes.
+    if (lastExport && !lastExport->isNull()) {
+        review.lastExport = *lastExport;
+        if (!review.groups.isEmpty()) {
+            const ReviewGroup &main = review.groups.first();
+            review.otherThanLastExport = main.competition != lastExport->competition || main.shoot != lastExport->shoot;
+        }
+    }
+
+    ReviewWarnings &warnings = review.warnings;
+    warnings.otherShootSameCompetition =
+        review.otherThanLastExport && review.groups.first().competition == lastExport->competition;
+    for (ReviewLine &line : review.lines) {
+        if (line.verdict != ReviewLine::Verdict::Usable)
+            continue;
+        warnings.impossible += line.impossible ? 1 : 0;
+        warnings.otherCompetition += line.otherCompetition ? 1 : 0;
+        if (!line.written())
+            continue;
+        if (line.change == ReviewLine::Change::Replaces)
+            ++review.replaced;
+        warnings.lower += line.lower ? 1 : 0;
+        warnings.duplicated += line.replaces.isEmpty() ? 0 : 1;
+        if (!review.otherThanLastExport || line.otherCompetition)
+            continue; // a line of another competition is told as such
+        const TargetInfo &info = targets->find(line.target()).value();
+        if (info.competition == lastExport->competition && info.shoot == lastExport->shoot)
+            continue;
+        if (line.change == ReviewLine::Change::Replaces)
+            ++warnings.otherShootReplaced;
+        else if (line.change != ReviewLine::Change::Unchanged)
+            ++warnings.otherShootNew;
     }
 
     for (const ReviewLine &line : qAsConst(review.lines)) {
@@ -257,11 +468,54 @@ QStringList reviewHeading(const ScoreReview &review)
         for (const ReviewGroup &group : review.groups)
             heading.append(competitionShootText(group.label, group.shoot, group.targets));
     }
+    if (review.otherThanLastExport) {
+        const ReviewGroup &main = review.groups.first();
+        // The export's label as the list showed it, else as Result'arc names
+        // the competition now.
+        QString exported = review.lastExport.label;
+        for (auto it = review.targets.cbegin(); exported.isEmpty() && it != review.targets.cend(); ++it) {
+            if (it->competition == review.lastExport.competition)
+                exported = it->competitionLabel;
+        }
+        heading.append(lastExportText(review.lastExport, exported, main.label, main.shoot));
+    }
+    if (review.replaced > 0)
+        heading.append(replacedScoresText(review.replaced));
+    for (const ReviewGroup &group : review.groups) {
+        if (!group.withoutScore.isEmpty())
+            heading.append(withoutScoreCountText(group.withoutScore.size(), group.shoot));
+    }
+    if (review.columnsShifted)
+        heading.append(columnsShiftedText());
     if (review.leftOut > 0)
         heading.append(linesLeftOutText(review.leftOut));
     if (review.toCheck > 0)
         heading.append(linesToCheckText(review.toCheck));
     return heading;
+}
+
+QString currentScoreText(const ScoreReview &review, const ReviewLine &line)
+{
+    if (!review.beforeRead || line.verdict != ReviewLine::Verdict::Usable)
+        return QString();
+    return currentTotalsText(line.currentTotals);
+}
+
+QString lineChangeText(const ReviewLine &line)
+{
+    if (!line.written())
+        return QString();
+    switch (line.change) {
+    case ReviewLine::Change::Unknown:
+        break;
+    case ReviewLine::Change::New:
+        return newScoreText();
+    case ReviewLine::Change::Unchanged:
+        return unchangedScoreText();
+    case ReviewLine::Change::Replaces:
+        return replacesScoreText(line.currentTotals);
+    }
+    return QString();
 }
 
 QString lineRemark(const ScoreReview &review, const ReviewLine &line)
@@ -275,8 +529,19 @@ QString lineRemark(const ScoreReview &review, const ReviewLine &line)
         break;
     }
     QStringList remarks;
+    const QString change = lineChangeText(line);
+    if (!change.isEmpty())
+        remarks.append(change);
     if (line.replacedBy > 0)
         remarks.append(replacedRemark(line.replacedBy));
+    if (!line.replaces.isEmpty())
+        remarks.append(writtenOverRemark(line.replaces));
+    if (line.impossible)
+        remarks.append(impossibleRemark());
+    if (line.lower) {
+        remarks.append(lowerScoreRemark(
+            *std::max_element(line.currentTotals.cbegin(), line.currentTotals.cend()), line.record.total()));
+    }
     if (line.negative)
         remarks.append(negativeRemark());
     if (line.improbable)
@@ -288,48 +553,77 @@ QString lineRemark(const ScoreReview &review, const ReviewLine &line)
     return joinedRemarks(remarks);
 }
 
-ReadBack compareReadBack(const ScoreReview &review, const QStringList &rows)
+QStringList withoutScoreLines(const ScoreReview &review, bool forConsole)
 {
-    // Every row Result'arc shows for the targets written, as read.
+    QStringList lines;
+    for (const ReviewGroup &group : review.groups) {
+        if (group.withoutScore.isEmpty())
+            continue;
+        QStringList archers;
+        for (qint64 target : group.withoutScore) {
+            const QString archer = review.targets.value(target).archer();
+            archers.append(targetNamed(target, forConsole ? consoleText(archer) : archer));
+        }
+        lines.append(withoutScoreText(group.shoot, archers));
+    }
+    return lines;
+}
+
+ReadBack compareReadBack(const ScoreReview &review, const TableSnapshot *before, const QStringList &rows)
+{
+    // The last line given for each target written, in file order.
     QHash<qint64, const ReviewLine *> written;
     QVector<const ReviewLine *> order;
     for (const ReviewLine &line : review.lines) {
-        if (line.verdict != ReviewLine::Verdict::Usable || line.replacedBy > 0)
+        if (!line.written())
             continue;
         written.insert(line.target(), &line);
         order.append(&line);
     }
-    QHash<qint64, QVector<QVector<qint64>>> shown;
-    for (const QString &row : rows) {
-        const QVector<QStringRef> fields = row.splitRef(QLatin1Char(';'));
-        qint64 id = 0;
-        if (!readInteger64(fields.at(0), &id) || !written.contains(id))
-            continue;
-        QVector<qint64> values(7, 0);
-        bool readable = fields.size() == 8;
-        for (int i = 0; i < 7 && i + 1 < fields.size(); ++i)
-            readable = readInteger64(fields.at(i + 1), &values[i]) && readable;
-        if (!readable)
-            values.append(0); // there, but not the seven values: never equal to a line
-        shown[id].append(values);
-    }
 
     ReadBack readBack;
     readBack.written = order.size();
+    const TableSnapshot after = readTableSnapshot(rows);
+    if (!after.read) {
+        readBack.readable = false;
+        readBack.failure = after.failure;
+        return readBack;
+    }
     for (const ReviewLine *line : qAsConst(order)) {
-        const ScoreRecord &r = line->record;
-        const QVector<qint64> expected{r.total(), r.nb10, r.nb9, r.series[0], r.series[1], r.series[2], r.series[3]};
-        const QVector<QVector<qint64>> found = shown.value(line->target());
-        if (found.size() == 1 && found.first() == expected) {
+        const QVector<ResultRow> found = after.rows.value(line->target());
+        if (found.size() == 1 && found.first() == ResultRow::of(line->record)) {
             ++readBack.shown;
             continue;
         }
         ReadBackMismatch mismatch;
         mismatch.target = line->target();
-        mismatch.writtenTotal = r.total();
-        for (const QVector<qint64> &values : found)
-            mismatch.readTotals.append(values.value(0));
+        mismatch.writtenTotal = line->record.total();
+        mismatch.readTotals = totalsOf(found);
         readBack.mismatches.append(mismatch);
+    }
+
+    if (!before || !before->read)
+        return readBack;
+    // Every other target as it was: none added, changed or removed.
+    readBack.beforeKnown = true;
+    readBack.sameAsBefore = after.rows == before->rows;
+    QList<qint64> targets = before->rows.keys() + after.rows.keys();
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    for (qint64 target : qAsConst(targets)) {
+        if (written.contains(target))
+            continue;
+        const QVector<ResultRow> was = before->rows.value(target);
+        const QVector<ResultRow> is = after.rows.value(target);
+        if (was == is)
+            continue;
+        ReadBackChange change;
+        change.target = target;
+        change.archer = review.targets.value(target).archer();
+        change.kind = was.isEmpty() ? ReadBackChange::Kind::Added
+            : is.isEmpty()          ? ReadBackChange::Kind::Removed
+                                    : ReadBackChange::Kind::Changed;
+        readBack.others.append(change);
     }
     return readBack;
 }
