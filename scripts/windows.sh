@@ -23,6 +23,18 @@
 #    competitions on a demo installation made by the Windows resultarc-demo.exe,
 #    and ostrel.exe on a virtual display (Xvfb), whose first page is kept as
 #    docs/windows.png.
+# 7. build-windows/Ostrel-<version>-setup.exe (NSIS, packaging/windows/), made
+#    from the very files staged for the zip, then, in another fresh prefix:
+#    a silent install for the current user (files, Start-menu shortcuts,
+#    uninstall entry, ostrel-cli.exe --help), ostrel-cli.exe without
+#    Result'arc's helpers on a demo installation (exit 4, the demo untouched),
+#    an install over the first one and a silent uninstall, both keeping the
+#    settings, the backup history and the club's helpers; the same for all
+#    users; and the setup's first page on the virtual display, kept as
+#    docs/installer.png.
+#
+# OSTREL_SKIP_WINE_TESTS=1 leaves out step 5 (while working on the packages);
+# every other run does everything.
 #
 # Exits non-zero on any failure. The Debian source packages are fetched with
 # deb-src entries made from this machine's own apt lists, kept in the cache
@@ -189,7 +201,9 @@ export LOCPATH=$locales
 { export LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8; } 2>/dev/null
 export WINEDEBUG=-all
 # No Mono nor Gecko: nothing here needs them, and wineboot would ask for them.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No winemenubuilder: the setup's Start-menu shortcuts stay in the prefix
+# instead of being copied into this machine's own menus.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 wine_prefixes=()
@@ -233,12 +247,16 @@ new_prefix() {
 
 # ---- 5. Tests under Wine ------------------------------------------------------------
 step "Tests under Wine"
-export WINEPREFIX=$build/wine/tests
-new_prefix "$WINEPREFIX"
-# A test program that fails is run once more before the leg fails: under
-# Wine, on a shared machine, a program may start late enough to miss a
-# test's wait. A fault of the product fails both runs; the log keeps both.
-(cd "$build" && ctest --output-on-failure --parallel "$jobs" --repeat until-pass:2)
+if [ "${OSTREL_SKIP_WINE_TESTS:-}" = 1 ]; then
+    echo "skipped (OSTREL_SKIP_WINE_TESTS=1)"
+else
+    export WINEPREFIX=$build/wine/tests
+    new_prefix "$WINEPREFIX"
+    # A test program that fails is run once more before the leg fails: under
+    # Wine, on a shared machine, a program may start late enough to miss a
+    # test's wait. A fault of the product fails both runs; the log keeps both.
+    (cd "$build" && ctest --output-on-failure --parallel "$jobs" --repeat until-pass:2)
+fi
 step_done
 
 # ---- 6. The package ---------------------------------------------------------------------
@@ -264,6 +282,29 @@ headers=$($triplet-objdump -p "$build/ostrel.exe")
 grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || { echo "ostrel.exe is not a windowed program" >&2; exit 1; }
 headers=$($triplet-objdump -p "$build/ostrel-cli.exe")
 grep -q 'Subsystem.*(Windows CUI)' <<<"$headers" || { echo "ostrel-cli.exe is not a console program" >&2; exit 1; }
+step_done
+
+step "Setup"
+# The folder CPack staged and zipped: the setup installs exactly its files.
+staged=$(find "$build/_CPack_Packages" -mindepth 3 -maxdepth 3 -type d -path "*/ZIP/$name")
+[ -n "$staged" ] && [ "$(wc -l <<<"$staged")" = 1 ] || { echo "no single folder staged for $name.zip: '$staged'" >&2; exit 1; }
+staged_files=$(cd "$staged" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+zipped_files=$(grep -v '/$' <<<"$listing" | sed "s|^$name/||" | LC_ALL=C sort)
+if [ "$staged_files" != "$zipped_files" ]; then
+    echo "the folder staged for the setup is not the zip's:" >&2
+    diff <(echo "$staged_files") <(echo "$zipped_files") >&2 || true
+    exit 1
+fi
+setup=$build/Ostrel-$version-setup.exe
+rm -f "$setup"
+bash "$root/packaging/windows/make-setup.sh" "$staged" "$version" "$setup"
+headers=$($triplet-objdump -p "$setup")
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || { echo "$setup is not a windowed program" >&2; exit 1; }
+# The same files make the same setup.
+bash "$root/packaging/windows/make-setup.sh" "$staged" "$version" "$build/setup-again.exe"
+cmp -s "$setup" "$build/setup-again.exe" || { echo "two setups made from the same files differ" >&2; exit 1; }
+rm -rf "$build/setup-again.exe" "$build/setup-again.exe.lists"
+echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
 step_done
 
 step "The zip as a volunteer uses it"
@@ -306,7 +347,7 @@ fi
 # ostrel.exe on a virtual display: its first page, in French. Xvfb picks a
 # display no other server holds.
 rm -f "$build/xvfb-display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$build/xvfb-display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -br -nolisten tcp 3>"$build/xvfb-display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$build/xvfb-display" ] && break; sleep 0.1; done
 [ -s "$build/xvfb-display" ] || { echo "Xvfb did not start" >&2; exit 1; }
@@ -347,4 +388,221 @@ cp "$build/windows.png" "$root/docs/windows.png"
 WINEPREFIX=$WINEPREFIX wineserver -k
 step_done
 
-echo "Windows leg passed in $((SECONDS - started)) s: $build/$name.zip"
+
+step "The setup as a club installs it"
+export WINEPREFIX=$build/wine/setup
+new_prefix "$WINEPREFIX"
+# A Windows variable of the prefix's user, and a Windows path on this side.
+win_var() { wine cmd /c echo "%$1%" </dev/null | tr -d '\r'; }
+to_unix() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+# reg_value KEY NAME: the value's data as reg query prints it (empty: none);
+# reg writes into a pipe in the OEM code page, 850 here.
+reg_value() {
+    wine reg query "$1" /v "$2" </dev/null 2>/dev/null | iconv -f CP850 -t UTF-8 | tr -d '\r' \
+        | awk -v name="$2" '$1 == name && $2 ~ /^REG_/ { sub(/^ *[^ ]+ +REG_[A-Z_]+ +/, ""); print }'
+}
+fail() { echo "$*" >&2; exit 1; }
+# lnk_has FILE TEXT: the shortcut holds the string TEXT (UTF-16 or 8-bit).
+# strings may take the length before a string for one more character.
+lnk_has() {
+    local text
+    text=$(strings -a -el "$1"; strings -a "$1")
+    WANT=$2 awk 'BEGIN { w = ENVIRON["WANT"] }
+                 { n = length($0) - length(w); if (n >= 0 && n <= 1 && substr($0, n + 1) == w) found = 1 }
+                 END { exit !found }' <<<"$text" \
+        || fail "$(basename "$1") holds no '$2': $(tr '\n' '|' <<<"$text")"
+}
+# The uninstaller copies itself into TEMP, starts the copy (which has _?= on
+# its command line) and returns at once: wait for the copy's end.
+wait_for_uninstaller() {
+    local p busy command environment
+    for _ in $(seq 600); do
+        busy=
+        for p in /proc/[0-9]*; do
+            command=$(tr '\0' ' ' 2>/dev/null <"$p/cmdline") || continue
+            [[ $command == *'_?='* ]] || continue
+            environment=$(tr '\0' '\n' 2>/dev/null <"$p/environ") || continue
+            grep -qxF "WINEPREFIX=$WINEPREFIX" <<<"$environment" && { busy=1; break; }
+        done
+        [ -z "$busy" ] && return
+        sleep 0.2
+    done
+    fail "the uninstaller was still running after two minutes"
+}
+# uninstall KEY: runs the entry's QuietUninstallString, as Settings would,
+# and waits for its end.
+uninstall() {
+    local quiet exe switches
+    quiet=$(reg_value "$1" QuietUninstallString)
+    exe=${quiet#\"}
+    exe=${exe%%\"*}
+    switches=${quiet#\"*\" }
+    [ -n "$exe" ] && [ "$switches" != "$quiet" ] || fail "$1: QuietUninstallString is '$quiet'"
+    # shellcheck disable=SC2086 # the switches, one word each
+    wine "$exe" $switches </dev/null
+    wait_for_uninstaller
+}
+
+# check_installed FOLDER MENU KEY MODE WORKDIR [FILE...]: the setup's files in
+# FOLDER (Windows path) as staged, its Uninstall.exe, nothing else but the
+# FILEs named; the Start-menu shortcuts in MENU (this side's path); the
+# uninstall entry KEY for MODE (CurrentUser, AllUsers); Ostrel's shortcut
+# starts in WORKDIR.
+check_installed() {
+    local folder=$1 menu=$2 key=$3 mode=$4 workdir=$5
+    shift 5
+    local here f found expected
+    here=$(to_unix "$folder")
+    while IFS= read -r f; do
+        cmp -s "$staged/$f" "$here/$f" || fail "$folder has no $f as staged"
+    done <<<"$staged_files"
+    found=$(cd "$here" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+    expected=$(printf '%s\n' "$staged_files" Uninstall.exe "$@" | LC_ALL=C sort)
+    [ "$found" = "$expected" ] \
+        || fail "$folder holds other files than the setup's: $(diff <(echo "$expected") <(echo "$found") | grep '^[<>]' | tr '\n' ' ')"
+
+    for f in "Ostrel.lnk" "Ostrel — ligne de commande.lnk" "Désinstaller Ostrel.lnk"; do
+        [ -f "$menu/$f" ] || fail "no shortcut $menu/$f"
+    done
+    lnk_has "$menu/Ostrel.lnk" "$folder\\ostrel.exe"
+    lnk_has "$menu/Ostrel.lnk" "$workdir"
+    lnk_has "$menu/Ostrel — ligne de commande.lnk" "C:\\windows\\system32\\cmd.exe"
+    lnk_has "$menu/Ostrel — ligne de commande.lnk" "/K ostrel-cli.exe --help"
+    lnk_has "$menu/Ostrel — ligne de commande.lnk" "$folder"
+    lnk_has "$menu/Désinstaller Ostrel.lnk" "$folder\\Uninstall.exe"
+
+    local size
+    size=$(( ( $(cd "$staged" && find . -type f -printf '%s\n' | awk '{ s += $1 } END { print s }') + 1023 ) / 1024 ))
+    local name value
+    while IFS='|' read -r name value; do
+        [ "$(reg_value "$key" "$name")" = "$value" ] \
+            || fail "$key: $name is '$(reg_value "$key" "$name")', not '$value'"
+    done <<EOF
+DisplayName|Ostrel
+DisplayVersion|$version
+Publisher|ZELKOR
+DisplayIcon|$folder\\ostrel.exe,0
+InstallLocation|$folder
+UninstallString|"$folder\\Uninstall.exe" /$mode
+QuietUninstallString|"$folder\\Uninstall.exe" /$mode /S
+NoModify|0x1
+NoRepair|0x1
+EstimatedSize|$(printf '0x%x' "$size")
+EOF
+}
+
+local_appdata=$(win_var LOCALAPPDATA)
+documents="$(win_var USERPROFILE)\\Documents"
+folder="$local_appdata\\Programs\\Ostrel"
+here=$(to_unix "$folder")
+menu="$(to_unix "$(win_var APPDATA)")/Microsoft/Windows/Start Menu/Programs/Ostrel"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ostrel'
+[ -n "$local_appdata" ] && [ -d "$(to_unix "$documents")" ] || fail "no LOCALAPPDATA or Documents in the prefix"
+
+# Silently, for the current user: without administrator rights (or with
+# them, as here: Wine's user is one) that is the default.
+wine "$setup" /S </dev/null || fail "the silent setup failed ($?)"
+check_installed "$folder" "$menu" "$key" CurrentUser "$documents"
+help=$(cd "$here" && env -u WINEPATH wine "$folder\\ostrel-cli.exe" --help </dev/null | tr -d '\r')
+grep -q "competitions" <<<"$help" && grep -q "restore" <<<"$help" \
+    || fail "the installed ostrel-cli.exe --help printed: $help"
+
+# A first start without Result'arc's helpers, on a demo installation in
+# Documents (the one made in the zip's check): exit 4, a message naming
+# SQLSelect.exe and the installed SQLSelect folder, nothing written there.
+demo="$documents\\Tir à l'arc\\resultarc"
+mkdir -p "$(to_unix "$documents")/Tir à l'arc"
+cp -a "$desk/resultarc" "$(to_unix "$documents")/Tir à l'arc/"
+demo_state() { (cd "$(to_unix "$demo")" && find . -printf '%p %s %T@\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort); }
+before=$(demo_state)
+# without_helpers TEXT COMMAND...: ostrel-cli.exe COMMAND ends with 4 and
+# says TEXT introuvable(s) in the installed SQLSelect folder.
+without_helpers() {
+    local needed=$1 status=0 said
+    shift
+    said=$(cd "$(to_unix "$documents")" \
+           && env -u WINEPATH wine "$folder\\ostrel-cli.exe" "$@" --resultarc "$demo" </dev/null 2>&1 \
+           | iconv -f CP1252 -t UTF-8 | tr -d '\r') || status=$?
+    [ "$status" = 4 ] || fail "ostrel-cli.exe $1 without the helpers ended with $status, not 4: $said"
+    grep -qF "$needed introuvable" <<<"$said" && grep -qF "$folder\\SQLSelect" <<<"$said" \
+        || fail "ostrel-cli.exe $1 without the helpers printed: $said"
+}
+without_helpers "SQLSelect.exe est" competitions
+without_helpers "SQLSelect.exe et SQLScript.exe sont" update "$demo\\zelkor-results.csv"
+[ "$(demo_state)" = "$before" ] || fail "ostrel-cli.exe without the helpers changed the Result'arc folder"
+
+# What the club and Ostrel put there since: the helpers copied into
+# SQLSelect, a setting, a backup in the history.
+cp "$build/SQLSelect/SQLSelect.exe" "$build/SQLSelect/SQLScript.exe" "$here/SQLSelect/"
+wine reg add 'HKCU\Software\ZELKOR\Ostrel' /v resultarcpath /d "$demo" /f </dev/null >/dev/null
+history="$(to_unix "$local_appdata")/ZELKOR/Ostrel/sauvegardes/20260117-184502"
+mkdir -p "$history"
+echo "$demo" >"$history/origine.txt"
+kept() {
+    [ "$(cat "$history/origine.txt" 2>/dev/null)" = "$demo" ] || fail "$1: the backup history is gone"
+    [ "$(reg_value 'HKCU\Software\ZELKOR\Ostrel' resultarcpath)" = "$demo" ] || fail "$1: Ostrel's settings are gone"
+    [ "$(demo_state)" = "$before" ] || fail "$1: the Result'arc folder in Documents changed"
+}
+clubs_helpers() {
+    cmp -s "$build/SQLSelect/SQLSelect.exe" "$here/SQLSelect/SQLSelect.exe" \
+        && cmp -s "$build/SQLSelect/SQLScript.exe" "$here/SQLSelect/SQLScript.exe" \
+        || fail "$1: the club's SQLSelect.exe and SQLScript.exe are gone"
+}
+
+# Installed again over the first: its uninstaller runs first, then the files
+# come back; the club's files stay.
+wine "$setup" /S </dev/null || fail "the setup over an installed Ostrel failed ($?)"
+check_installed "$folder" "$menu" "$key" CurrentUser "$documents" SQLSelect/SQLScript.exe SQLSelect/SQLSelect.exe
+kept "after an install over the first"
+clubs_helpers "after an install over the first"
+
+# Uninstalled as Settings > Apps does it: the program's files, the shortcuts
+# and the entry go; the club's helpers, the settings and the history stay.
+uninstall "$key"
+left=$(cd "$here" && find . | LC_ALL=C sort)
+[ "$left" = "$(printf '%s\n' . ./SQLSelect ./SQLSelect/SQLScript.exe ./SQLSelect/SQLSelect.exe)" ] \
+    || fail "the uninstaller left in $folder: $(tr '\n' ' ' <<<"$left")"
+clubs_helpers "after the uninstall"
+[ ! -e "$menu" ] || fail "the uninstaller left the Start-menu folder: $(ls "$menu")"
+wine reg query "$key" </dev/null >/dev/null 2>&1 && fail "the uninstaller left $key"
+kept "after the uninstall"
+
+# For all users (run as administrator): Program Files, the common Start
+# menu, the entry under HKLM, the shortcut starting in the shared Documents.
+folder="$(win_var ProgramW6432)\\Ostrel"
+menu="$(to_unix "$(win_var ProgramData)")/Microsoft/Windows/Start Menu/Programs/Ostrel"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ostrel'
+wine "$setup" /S /AllUsers </dev/null || fail "the silent setup for all users failed ($?)"
+check_installed "$folder" "$menu" "$key" AllUsers "$(win_var PUBLIC)\\Documents"
+uninstall "$key"
+[ ! -e "$(to_unix "$folder")" ] || fail "the uninstaller left $folder: $(cd "$(to_unix "$folder")" && find .)"
+[ ! -e "$menu" ] || fail "the uninstaller left the common Start-menu folder"
+wine reg query "$key" </dev/null >/dev/null 2>&1 && fail "the uninstaller left $key"
+kept "after the uninstall for all users"
+
+# The setup's first page, in French, on the virtual display.
+rm -f "$build/setup-exe.log"
+(cd "$(to_unix "$documents")" && exec wine "$setup") >>"$build/setup-exe.log" 2>&1 &
+setup_pid=$!
+window=
+for _ in $(seq 600); do
+    kill -0 "$setup_pid" 2>/dev/null || break
+    window=$(xwininfo -root -tree 2>/dev/null \
+             | TITLE="\"Installation d'Ostrel $version\"" awk 'index($0, ENVIRON["TITLE"]) { print $1; exit }')
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+if [ -z "$window" ]; then
+    tail -20 "$build/setup-exe.log" >&2
+    fail "the setup showed no window named Installation d'Ostrel $version"
+fi
+sleep 2 # let the page paint
+import -window root "$build/installer-screen.png"
+convert "$build/installer-screen.png" -trim +repage "$build/installer.png"
+colours=$(convert "$build/installer.png" -format '%k' info:)
+[ "$colours" -gt 16 ] || fail "the screenshot of the setup is blank ($colours colours)"
+cp "$build/installer.png" "$root/docs/installer.png"
+WINEPREFIX=$WINEPREFIX wineserver -k
+step_done
+
+echo "Windows leg passed in $((SECONDS - started)) s: $build/$name.zip, $setup"
