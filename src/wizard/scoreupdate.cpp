@@ -56,6 +56,8 @@ void Ostrel::showReview(const ScoreUpdateJob::Plan &plan)
     ui->reviewMissingLabel->setText(missing.join(QLatin1Char('\n')));
     ui->reviewMissingLabel->setVisible(!missing.isEmpty());
     ui->stackedWidget->setCurrentIndex(3);
+    // The score now is shown when the table could be read first.
+    ui->reviewTableView->setColumnHidden(ScoreReviewModel::Current, !plan.review.beforeRead);
     fitReview();
     // The first line worth a look is the current one, its remark shown whole.
     QModelIndex first = reviewSorted->index(0, 0);

@@ -478,7 +478,7 @@ void tst_LookBeforeWriting::lookFits()
     QTableView *view = child<QTableView>(dialog, "reviewTableView");
     const QAbstractItemModel *model = view->model();
     QCOMPARE(model->rowCount(), 3);
-    for (const int column : {0, 1, 2, 3, int(CurrentColumn), CurrentColumn + 1, int(RemarkColumn)}) {
+    for (const int column : {0, 1, 2, 3, CurrentColumn + 1, int(RemarkColumn)}) {
         const QRect cell = view->visualRect(model->index(0, column));
         QVERIFY2(cell.left() >= 0 && cell.right() < view->viewport()->width(),
                  qPrintable(model->headerData(column, Qt::Horizontal).toString()));
