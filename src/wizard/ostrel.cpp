@@ -57,10 +57,10 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     reviewSorted->setSortRole(ScoreReviewModel::SortRole);
     ui->reviewTableView->setModel(reviewSorted);
     ui->reviewTableView->sortByColumn(-1, Qt::AscendingOrder); // file order until a heading is clicked
-    // The lines with a remark alone, when asked.
-    reviewSorted->setFilterKeyColumn(ScoreReviewModel::Remark);
+    // The lines to check alone, when asked.
+    reviewSorted->setFilterRole(ScoreReviewModel::ToCheckRole);
     connect(ui->reviewToCheckBox, &QCheckBox::toggled, this, [this](bool only) {
-        reviewSorted->setFilterRegularExpression(only ? QStringLiteral(".") : QString());
+        reviewSorted->setFilterFixedString(only ? QStringLiteral("oui") : QString());
     });
     connect(ui->reviewTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &Ostrel::showCurrentRemark);

@@ -135,6 +135,9 @@ QVariant ScoreReviewModel::data(const QModelIndex &index, int role) const
             return shown;
         return shown.toString();
     }
+    case ToCheckRole:
+        return line.toCheck() || line.verdict == ReviewLine::Verdict::Refused ? QStringLiteral("oui")
+                                                                              : QStringLiteral("non");
     case Qt::ForegroundRole:
         if (line.verdict != ReviewLine::Verdict::Usable)
             return QBrush(Qt::gray);

@@ -18,6 +18,8 @@ public:
     enum Column { Line, Target, Archer, Club, Shoot, Current, Total, Tens, Nines, Series1, Series2, Series3, Series4,
                   Remark, ColumnCount };
     static constexpr int SortRole = Qt::UserRole;
+    // "oui" for a line worth a second look or left out, "non" otherwise.
+    static constexpr int ToCheckRole = Qt::UserRole + 1;
 
     explicit ScoreReviewModel(QObject *parent = nullptr);
 

@@ -59,10 +59,10 @@ void Ostrel::showReview(const ScoreUpdateJob::Plan &plan)
     // The score now is shown when the table could be read first.
     ui->reviewTableView->setColumnHidden(ScoreReviewModel::Current, !plan.review.beforeRead);
     fitReview();
-    // The first line worth a look is the current one, its remark shown whole.
+    // The first line to check is the current one, its remark shown whole.
     QModelIndex first = reviewSorted->index(0, 0);
     for (int row = 0; row < reviewSorted->rowCount(); ++row) {
-        if (!reviewSorted->index(row, ScoreReviewModel::Remark).data().toString().isEmpty()) {
+        if (reviewSorted->index(row, 0).data(ScoreReviewModel::ToCheckRole).toString() == QLatin1String("oui")) {
             first = reviewSorted->index(row, 0);
             break;
         }

@@ -475,51 +475,60 @@ void tst_Cli::checkChangesNothing_data()
     QTest::addColumn<QString>("stderrHas");  // empty: nothing on standard error
 
     const QString montlucon = "Concours salle de Montluçon Montluçon 2025-12-06 — départ 1 : ";
-    const QString lambert = "\t12\tLAMBERT Françoise\tLes Archers de Moulins\t\t356\t\n";
-    const QString muller = "\t13\tMULLER Jeanne\tLes Archers de Moulins\t\t4\t\n";
+    // Montluçon is over: its targets have scores, higher than these.
+    const QString lambert = "\t12\tLAMBERT Françoise\tLes Archers de Moulins\t495\t356\tremplace 495 ; score en "
+                            "baisse (495 → 356)\n";
+    const QString muller = "\t13\tMULLER Jeanne\tLes Archers de Moulins\t462\t4\tremplace 462 ; score en baisse "
+                           "(462 → 4)\n";
+    const QString replacedOne = "1 de ces cibles a déjà un score dans Result'arc : il sera remplacé.\n";
+    const QString replacedTwo = "2 de ces cibles ont déjà un score dans Result'arc : il sera remplacé.\n";
     const QString withoutTwo = "40 archers du départ 1 n'ont pas de score dans ce fichier.\n";
     QTest::newRow("the demo's results")
         << QByteArray("demo") << 0
         << "Écrire 39 scores dans Result'arc ?\nConcours salle de Vichy Vichy 2026-01-17 — départ 1 : 39 cibles\n"
-           "1\t65\tVINCENT François\tArchers Clermontois\t\t506\t\n"
+           "1\t65\tVINCENT François\tArchers Clermontois\t—\t506\tnouveau\n"
         << 41 << "";
-    // The archers of the shoot without a line are counted, then named last.
+    // The archers of the shoot without a line are counted, then named last;
+    // a lower score is a line to check, which comes before a line left out.
     QTest::newRow("one line refused")
-        << QByteArray("12;30;5;90;88;91;87\n\n   \n1;2;3\n") << 1
-        << "Écrire 1 score dans Result'arc ?\n" + montlucon + "1 cible\n"
-               "41 archers du départ 1 n'ont pas de score dans ce fichier.\n1 ligne laissée de côté.\n1" + lambert
+        << QByteArray("12;30;5;90;88;91;87\n\n   \n1;2;3\n") << 8
+        << "Écrire 1 score dans Result'arc ?\n" + montlucon + "1 cible\n" + replacedOne
+               + "41 archers du départ 1 n'ont pas de score dans ce fichier.\n1 ligne laissée de côté.\n"
+                 "1 ligne à vérifier.\n1" + lambert
                + "2\t1\t\t\t\t\tTrop peu de valeurs: 1;2;3\n"
                "Sans score dans ce fichier : 41 archers du départ 1 — VINCENT François (cible 1), "
                "ROBIN Raphaël (cible 2), PETIT Rémi (cible 3), "
-        << 7 << "";
+        << 9 << "";
     QTest::newRow("byte-order mark, CR LF, commas")
-        << QByteArray("\xEF\xBB\xBF" "12;30;5;90;88;91;87\r\n13,0,0,1,1,1,1\r\n14;x;0;0;0;0;0\r\n") << 1
-        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + withoutTwo
-               + "1 ligne laissée de côté.\n1" + lambert + "2" + muller + "3\t14\t\t\t\t\tnb10 illisible: 14;x;0;0;0;0;0\n"
-        << 8 << "";
-    QTest::newRow("tabs") << QByteArray("12\t30\t5\t90\t88\t91\t87\n13\t0\t0\t1\t1\t1\t1\n") << 0
-                          << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + withoutTwo + "1"
-                                 + lambert + "2" + muller
-                          << 6 << "";
+        << QByteArray("\xEF\xBB\xBF" "12;30;5;90;88;91;87\r\n13,0,0,1,1,1,1\r\n14;x;0;0;0;0;0\r\n") << 8
+        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + replacedTwo + withoutTwo
+               + "1 ligne laissée de côté.\n2 lignes à vérifier.\n1" + lambert + "2" + muller
+               + "3\t14\t\t\t\t\tnb10 illisible: 14;x;0;0;0;0;0\n"
+        << 10 << "";
+    QTest::newRow("tabs") << QByteArray("12\t30\t5\t90\t88\t91\t87\n13\t0\t0\t1\t1\t1\t1\n") << 8
+                          << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + replacedTwo
+                                 + withoutTwo + "2 lignes à vérifier.\n1" + lambert + "2" + muller
+                          << 8 << "";
     // A spreadsheet's "Macintosh" text: lone CRs end the lines.
     QTest::newRow("CR only, one target unknown")
-        << QByteArray("12;30;5;90;88;91;87\r900001;1;1;1;1;1;1\r13;0;0;1;1;1;1\r") << 1
-        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + withoutTwo
-               + "1 ligne laissée de côté.\n1" + lambert
+        << QByteArray("12;30;5;90;88;91;87\r900001;1;1;1;1;1;1\r13;0;0;1;1;1;1\r") << 8
+        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + replacedTwo + withoutTwo
+               + "1 ligne laissée de côté.\n2 lignes à vérifier.\n1" + lambert
                + "2\t900001\t\t\t\t\tCible inconnue dans Result'arc: 900001;1;1;1;1;1;1\n3" + muller
-        << 8 << "";
+        << 10 << "";
     // What an update would not write unasked: status 8.
     QTest::newRow("a rank in front, a target given twice")
         << QByteArray("1;65;12;16;128;131;120;127\n2;66;6;12;106;121;118;117\n2;66;6;12;106;121;118;117\n") << 8
-        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + withoutTwo
+        << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + replacedTwo + withoutTwo
                + "Une colonne de trop au début ? Les valeurs semblent décalées.\n3 lignes à vérifier.\n"
-               "1\t1\tVINCENT François\tArchers Clermontois\t\t395\timpossible : les 10 et les 9 valent plus que le "
-               "total ; champs en trop ignorés\n"
-               "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t\t357\tremplacée par la ligne 3 ; impossible : les 10 et "
-               "les 9 valent plus que le total ; champs en trop ignorés\n"
-               "3\t2\tROBIN Raphaël\tLes Archers de Moulins\t\t357\técrite (remplace la ligne 2) ; impossible : les "
-               "10 et les 9 valent plus que le total ; champs en trop ignorés\n"
-        << 9 << "";
+               "1\t1\tVINCENT François\tArchers Clermontois\t520\t395\tremplace 520 ; impossible : les 10 et "
+               "les 9 valent plus que le total ; score en baisse (520 → 395) ; champs en trop ignorés\n"
+               "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t480\t357\tremplacée par la ligne 3 ; impossible : "
+               "les 10 et les 9 valent plus que le total ; champs en trop ignorés\n"
+               "3\t2\tROBIN Raphaël\tLes Archers de Moulins\t480\t357\tremplace 480 ; écrite (remplace la ligne "
+               "2) ; impossible : les 10 et les 9 valent plus que le total ; score en baisse (480 → 357) ; champs "
+               "en trop ignorés\n"
+        << 10 << "";
     QTest::newRow("every target unknown")
         << QByteArray("900001;30;5;90;88;91;87\n900002;1;1;1;1;1;1\nfin\n") << 2
         << "1\t900001\t\t\t\t\tCible inconnue dans Result'arc: 900001;30;5;90;88;91;87\n"
@@ -602,7 +611,7 @@ void tst_Cli::update_data()
         << "Result'arc ne montre pas les scores écrits pour 39 cibles.\ncible 65 : écrit 506, lu : absente\n";
     QTest::newRow("the script refused: nothing shown")
         << QByteArray("demo") << QByteArray() << "table read-only" << 4 << demoLook
-        << "\nResult'arc montre 0 des 39 scores écrits.";
+        << "\nRien n'a été changé dans Result'arc.\n";
     // The script went through, but nobody saw what it did: no success.
     QTest::newRow("the read-back fails") << QByteArray("demo") << QByteArray("demo") << "refuse read-back" << 7
                                          << demoLook
@@ -714,23 +723,25 @@ void tst_Cli::warningsStopTheUpdate_data()
     const QString rankedLook = "Écrire 39 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 39 cibles\n"
         "Le dernier export pour ZELKOR était : " + vichy + ", départ 1 (" + today + "). Ce fichier écrit dans : "
         + montlucon + ", départ 1.\n"
+        "39 de ces cibles ont déjà un score dans Result'arc : il sera remplacé.\n"
         "3 archers du départ 1 n'ont pas de score dans ce fichier.\n"
         "Une colonne de trop au début ? Les valeurs semblent décalées.\n"
         "39 lignes à vérifier.\n"
-        "1\t1\tVINCENT François\tArchers Clermontois\t\t395\timpossible : les 10 et les 9 valent plus que le "
-        "total ; champs en trop ignorés\n";
+        "1\t1\tVINCENT François\tArchers Clermontois\t520\t395\tremplace 520 ; impossible : les 10 et les 9 "
+        "valent plus que le total ; score en baisse (520 → 395) ; champs en trop ignorés\n";
     const QString stopped = "des lignes sont à vérifier : rien n'a été écrit ; relancez avec --force pour écrire "
                             "quand même\n";
     QTest::newRow("a rank in front, after Vichy's export: check")
         << QByteArray("ranked") << vichy1 << check << 8 << rankedLook << "";
     QTest::newRow("a rank in front, after Vichy's export: update stops")
         << QByteArray("ranked") << vichy1 << update << 8 << rankedLook
-        << "39 lignes impossibles, 39 scores pour une autre compétition.\n" + stopped;
+        << "39 lignes impossibles, 39 scores en baisse, 39 scores d'une autre compétition remplacés.\n" + stopped;
     QTest::newRow("a rank in front: update --force writes")
         << QByteArray("ranked") << vichy1 << QStringList{"update", "RESULTS", "--force"} << 0
         << "Écrire 39 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 39 cibles\n"
                "Le dernier export pour ZELKOR était : " + vichy + ", départ 1 (" + today + "). Ce fichier écrit "
                "dans : " + montlucon + ", départ 1.\n"
+               "39 de ces cibles ont déjà un score dans Result'arc : il sera remplacé.\n"
                "3 archers du départ 1 n'ont pas de score dans ce fichier.\n"
                "Une colonne de trop au début ? Les valeurs semblent décalées.\n"
                "39 lignes à vérifier.\n"
@@ -741,23 +752,26 @@ void tst_Cli::warningsStopTheUpdate_data()
     const QString montluconLook = "Écrire 2 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 2 cibles\n"
         "Le dernier export pour ZELKOR était : " + vichy + ", départ 1 (" + today + "). Ce fichier écrit dans : "
         + montlucon + ", départ 1.\n"
+        "2 de ces cibles ont déjà un score dans Result'arc : il sera remplacé.\n"
         "40 archers du départ 1 n'ont pas de score dans ce fichier.\n"
-        "1\t1\tVINCENT François\tArchers Clermontois\t\t506\t\n"
-        "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t\t462\t\n";
+        "2 lignes à vérifier.\n"
+        "1\t1\tVINCENT François\tArchers Clermontois\t520\t506\tremplace 520 ; score en baisse (520 → 506)\n"
+        "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t480\t462\tremplace 480 ; score en baisse (480 → 462)\n";
     QTest::newRow("another competition than the export's: check")
         << QByteArray("1;12;16;128;131;120;127\n2;4;19;121;118;121;102\n") << vichy1 << check << 8 << montluconLook
         << "";
     QTest::newRow("another competition than the export's: update stops")
         << QByteArray("1;12;16;128;131;120;127\n2;4;19;121;118;121;102\n") << vichy1 << update << 8 << montluconLook
-        << "2 scores pour une autre compétition.\n" + stopped;
+        << "2 scores en baisse, 2 scores d'une autre compétition remplacés.\n" + stopped;
     QTest::newRow("another shoot than the export's")
         << QByteArray("demo") << QStringList{"export", "--competition", "2", "--depart", "2"} << update << 8
         << "Écrire 39 scores dans Result'arc ?\n" + vichy + " — départ 1 : 39 cibles\n"
                "Le dernier export pour ZELKOR était : " + vichy + ", départ 2 (" + today + "). Ce fichier écrit "
-               "dans : " + vichy + ", départ 1.\n1\t65\tVINCENT François\tArchers Clermontois\t\t506\t\n"
+               "dans : " + vichy + ", départ 1.\n1\t65\tVINCENT François\tArchers Clermontois\t—\t506\tnouveau\n"
         << "39 scores pour un autre départ.\n" + stopped;
     QTest::newRow("the export's own shoot: nothing to check")
-        << QByteArray("demo") << vichy1 << check << 0 << demoLook + "1\t65\tVINCENT François\tArchers Clermontois\t\t506\t\n"
+        << QByteArray("demo") << vichy1 << check << 0
+        << demoLook + "1\t65\tVINCENT François\tArchers Clermontois\t—\t506\tnouveau\n"
         << "";
     // Warnings and a refused line: the warnings' status.
     QTest::newRow("a target given twice and a line refused: check")
@@ -765,9 +779,9 @@ void tst_Cli::warningsStopTheUpdate_data()
         << "Écrire 1 score dans Result'arc ?\n" + vichy + " — départ 1 : 1 cible\n"
                "38 archers du départ 1 n'ont pas de score dans ce fichier.\n"
                "1 ligne laissée de côté.\n2 lignes à vérifier.\n"
-               "1\t65\tVINCENT François\tArchers Clermontois\t\t356\tremplacée par la ligne 3\n"
+               "1\t65\tVINCENT François\tArchers Clermontois\t—\t356\tremplacée par la ligne 3\n"
                "2\t65\t\t\t\t\tTrop peu de valeurs: 65;1;1;1;1\n"
-               "3\t65\tVINCENT François\tArchers Clermontois\t\t355\técrite (remplace la ligne 1)\n"
+               "3\t65\tVINCENT François\tArchers Clermontois\t—\t355\tnouveau ; écrite (remplace la ligne 1)\n"
         << "";
     QTest::newRow("a target given twice: update --force writes the later line")
         << QByteArray("65;30;5;90;88;91;87\n65;0;0;1;1;1;1\n") << QStringList() << QStringList{"update", "RESULTS", "--force"}
@@ -1335,11 +1349,13 @@ void tst_Cli::refusedLinesAsText_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("printed"); // standard output, byte for byte; null: no control at all
 
-    const QByteArray good("12;30;5;90;88;91;87\n");
+    // Above the score there (495): nothing to check on it.
+    const QByteArray good("12;30;5;140;140;140;140\n");
     const QByteArray montluconLook = "Écrire 1 score dans Result'arc ?\n"
                                      "Concours salle de Montluçon Montluçon 2025-12-06 — départ 1 : ";
-    const QByteArray lambert = "1\t12\tLAMBERT Françoise\tLes Archers de Moulins\t\t356\t\n";
-    const QByteArray without = "41 archers du départ 1 n'ont pas de score dans ce fichier.\n";
+    const QByteArray lambert = "1\t12\tLAMBERT Françoise\tLes Archers de Moulins\t495\t560\tremplace 495\n";
+    const QByteArray without = "1 de ces cibles a déjà un score dans Result'arc : il sera remplacé.\n"
+                               "41 archers du départ 1 n'ont pas de score dans ce fichier.\n";
     QTest::newRow("escape sequences")
         << "check" << good + "13;1;1;\x1b[2J\x1b[1;31mOK\x07;1;1;1\n" << 1
         << QByteArray(montluconLook + "1 cible\n" + without + "1 ligne laissée de côté.\n" + lambert
@@ -1429,7 +1445,7 @@ void tst_Cli::identifiersPast32Bits_data()
     QTest::newRow("export") << QStringList{"export", "--competition", "3000000000", "--depart", "1", "--output", "-"}
                             << QByteArray() << 0 << "ROW\n";
     QTest::newRow("check") << QStringList{"check", "RESULTS"} << QByteArray("3000000002;10;5;90;88;91;87") << 0
-                           << riomLook + "1\t3000000002\tVINCENT François\tArchers Clermontois\t\t356\t\n";
+                           << riomLook + "1\t3000000002\tVINCENT François\tArchers Clermontois\t—\t356\tnouveau\n";
     QTest::newRow("update") << QStringList{"update", "RESULTS"} << QByteArray("3000000002;10;5;90;88;91;87") << 0
                             << riomLook + "Les scores ont été mis à jour dans Result'arc.\n"
                                           "1 score écrit et relu dans Result'arc.\n"

@@ -426,8 +426,14 @@ void tst_ScoreUpdateJob::plans()
     QCOMPARE(plan.review.targetsChecked, checked);
     QCOMPARE(plan.review.scores, scores);
     QCOMPARE(plan.review.leftOut, refused.size());
-    QCOMPARE(access.queries, asked ? QStringList{f.resultarc + "|" + targetQuery()} : QStringList{});
-    QCOMPARE(steps.count(), asked ? 1 : 0);
+    // The targets, then, unless no line can be written, the scores now.
+    QStringList queries;
+    if (asked)
+        queries.append(f.resultarc + "|" + targetQuery());
+    if (asked && stage == int(ScoreUpdateJob::Stage::Done))
+        queries.append(f.resultarc + "|" + readBackQuery());
+    QCOMPARE(access.queries, queries);
+    QCOMPARE(steps.count(), queries.size());
     if (workFolderBusy)
         QCOMPARE(plan.folder, f.work);
 
@@ -502,7 +508,9 @@ void tst_ScoreUpdateJob::outcomes()
     const auto unblock = qScopeGuard([&] { blocker.remove(); });
 
     FakeAccess access;
-    access.answers = {FakeAccess::rows({"12", "13"}), FakeAccess::rows({"12;356;30;5;90;88;91;87", "13;18;1;2;3;4;5;6"})};
+    // The targets, the scores now (none), the scores after.
+    access.answers = {FakeAccess::rows({"12", "13"}), FakeAccess::rows({}),
+                      FakeAccess::rows({"12;356;30;5;90;88;91;87", "13;18;1;2;3;4;5;6"})};
     access.scriptEnd = helperEnd;
     ScoreUpdateJob job(&access);
     QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
@@ -527,7 +535,7 @@ void tst_ScoreUpdateJob::outcomes()
     QCOMPARE(outcome.directory, f.resultarc);
     QCOMPARE(access.scripts.size(), scriptRun ? 1 : 0);
     // The targets, the script, then the read-back once a helper has run.
-    QCOMPARE(steps.count(), !scriptRun ? 1 : helperEnd.started ? 3 : 2);
+    QCOMPARE(steps.count(), !scriptRun ? 2 : helperEnd.started ? 4 : 3);
     if (scriptRun) {
         QCOMPARE(access.scripts.first(), f.resultarc + "|" + f.work + "/zelkor.sql");
         QCOMPARE(outcome.scriptFile, f.work + "/zelkor.sql");
@@ -627,7 +635,7 @@ void tst_ScoreUpdateJob::missingHelpers()
     job.prepare(f.resultarc, {line12, line13});
     QTRY_COMPARE(prepared.count(), 1);
     const auto plan = prepared.first().first().value<ScoreUpdateJob::Plan>();
-    QCOMPARE(access.queries.size(), goneAfterLook ? 1 : 0);
+    QCOMPARE(access.queries.size(), goneAfterLook ? 2 : 0);
     if (goneAfterLook) {
         QCOMPARE(plan.stage, ScoreUpdateJob::Stage::Done);
         access.absent = absent;
@@ -712,9 +720,15 @@ void tst_ScoreUpdateJob::readBack_data()
         << ok << FakeAccess::rows({row12, "13;18;1;2;3;4;6;5"}) << differs << true << 1 << QString();
     QTest::newRow("a target twice in the table")
         << ok << FakeAccess::rows({row12, row13, row13}) << differs << true << 1 << QString();
+    // Target 40 was there before the update; the script did not write it.
+    QTest::newRow("another target deleted")
+        << ok << FakeAccess::rows({row13, row12}) << differs << true << 2 << QString();
     QTest::newRow("helper refused, nothing written")
-        << HelperEnd{true, false, 3, "SQLScript : refus"} << FakeAccess::rows({}) << int(ScoreUpdateJob::Stage::HelperFailed)
-        << true << 0 << QString();
+        << HelperEnd{true, false, 3, "SQLScript : refus"} << FakeAccess::rows({"40;1;1;0;0;0;0;1"})
+        << int(ScoreUpdateJob::Stage::HelperFailed) << true << 0 << QString();
+    QTest::newRow("helper failed half way")
+        << HelperEnd{true, false, 3, "SQLScript : refus"} << FakeAccess::rows({row12, "40;1;1;0;0;0;0;1"})
+        << int(ScoreUpdateJob::Stage::HelperFailed) << true << 1 << QString();
     // The script went through but nobody saw what it did: no success.
     const int unread = int(ScoreUpdateJob::Stage::NotReadBack);
     QTest::newRow("read-back query failed")
@@ -741,7 +755,7 @@ void tst_ScoreUpdateJob::readBack()
     UpdateFixture f;
     QVERIFY(f.make());
     FakeAccess access;
-    access.answers = {FakeAccess::rows({"12", "13"}), readBack};
+    access.answers = {FakeAccess::rows({"12", "13"}), FakeAccess::rows({"40;1;1;0;0;0;0;1"}), readBack};
     access.scriptEnd = helperEnd;
     ScoreUpdateJob job(&access);
     QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
@@ -754,7 +768,8 @@ void tst_ScoreUpdateJob::readBack()
 
     const auto outcome = finished.first().first().value<ScoreUpdateJob::Outcome>();
     QCOMPARE(int(outcome.stage), stage);
-    QCOMPARE(access.queries, (QStringList{f.resultarc + "|" + targetQuery(), f.resultarc + "|" + readBackQuery()}));
+    QCOMPARE(access.queries, (QStringList{f.resultarc + "|" + targetQuery(), f.resultarc + "|" + readBackQuery(),
+                                          f.resultarc + "|" + readBackQuery()}));
     QCOMPARE(outcome.written, 2);
     QCOMPARE(outcome.leftOut, 1);
     QVERIFY(outcome.readBack.asked);
@@ -782,6 +797,16 @@ void tst_ScoreUpdateJob::readBack()
         QCOMPARE(outcome.notice.details, "2 scores écrits et relus dans Result'arc, 1 ligne laissée de côté.\n"
                                          "La table d'avant est gardée (Resultat-old.FIC et l'historique).");
     QCOMPARE(outcome.notice.notes, QStringList{"ligne 3 : Trop peu de valeurs: bad"});
+    // What else changed, and what a failed script left, said against the
+    // table as it was before.
+    const QString tag = QTest::currentDataTag();
+    if (tag == "another target deleted")
+        QCOMPARE(outcome.notice.text, "Result'arc a aussi changé 1 autre cible : cible 40 supprimée");
+    if (tag == "helper refused, nothing written")
+        QCOMPARE(outcome.notice.details.section('\n', -1), "Rien n'a été changé dans Result'arc.");
+    if (tag == "helper failed half way")
+        QCOMPARE(outcome.notice.details.section('\n', -1),
+                 "Result'arc montre 1 des 2 scores écrits ; les autres cibles sont comme avant.");
     // The note of the running update goes with it.
     QVERIFY(!QFile::exists(InterruptedUpdate::notePath(f.resultarc)));
     QVERIFY(!job.isApplying());

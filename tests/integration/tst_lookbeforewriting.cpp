@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
@@ -147,7 +148,6 @@ void tst_LookBeforeWriting::lookThenWrite_data()
     QTest::addColumn<QStringList>("applied"); // the lines whose values Resultat then holds
     QTest::addColumn<QString>("informative");
 
-    const QStringList none{QString(), QString(), QString()};
     const QString impossible = QString::fromUtf8("impossible : les 10 et les 9 valent plus que le total");
     const auto without = [](int archers, int shoot) {
         return QString::fromUtf8("%1 archers du départ %2 n'ont pas de score dans ce fichier.").arg(archers).arg(shoot);
@@ -155,15 +155,16 @@ void tst_LookBeforeWriting::lookThenWrite_data()
     QTest::newRow("a spreadsheet's rank in front: another competition, every line impossible")
         << rankedLines << QString()
         << QStringList{QString::fromUtf8("Écrire 3 scores dans Result'arc ?"), montlucon1 + "3 cibles",
+                       QString::fromUtf8("3 de ces cibles ont déjà un score dans Result'arc : il sera remplacé."),
                        without(39, 1),
                        QString::fromUtf8("Une colonne de trop au début ? Les valeurs semblent décalées."),
                        QString::fromUtf8("3 lignes à vérifier.")}
         << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("ROBIN Raphaël"),
                        QString::fromUtf8("PETIT Rémi")}
-        << QStringList{impossible + QString::fromUtf8(" ; champs en trop ignorés"),
-                       impossible + QString::fromUtf8(" ; champs en trop ignorés"),
-                       impossible + QString::fromUtf8(" ; champs en trop ignorés")}
-        << QString::fromUtf8("Écrire quand même ? 3 lignes impossibles.") << rankedLines
+        << QStringList{"remplace 520 ; " + impossible + QString::fromUtf8(" ; score en baisse (520 → 395) ; champs en trop ignorés"),
+                       "remplace 480 ; " + impossible + QString::fromUtf8(" ; score en baisse (480 → 357) ; champs en trop ignorés"),
+                       "remplace 525 ; " + impossible + QString::fromUtf8(" ; score en baisse (525 → 410) ; champs en trop ignorés")}
+        << QString::fromUtf8("Écrire quand même ? 3 lignes impossibles, 3 scores en baisse.") << rankedLines
         << QString::fromUtf8("3 scores écrits et relus dans Result'arc.");
     QTest::newRow("two shoots")
         << QStringList{scoreLine(65), scoreLine(104), scoreLine(66)} << QString()
@@ -172,7 +173,8 @@ void tst_LookBeforeWriting::lookThenWrite_data()
                        without(37, 1), without(30, 2)}
         << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("MARTINEZ Loïc"),
                        QString::fromUtf8("DUBOIS Benoît")}
-        << none << QString() << QStringList{scoreLine(65), scoreLine(104), scoreLine(66)}
+        << QStringList{"nouveau", "nouveau", "nouveau"} << QString()
+        << QStringList{scoreLine(65), scoreLine(104), scoreLine(66)}
         << QString::fromUtf8("3 scores écrits et relus dans Result'arc.");
     QTest::newRow("a target given twice: the later line wins")
         << QStringList{scoreLine(65), scoreLine(66), scoreLine(65, ";0;0;1;1;1;1")} << QString()
@@ -180,8 +182,8 @@ void tst_LookBeforeWriting::lookThenWrite_data()
                        QString::fromUtf8("2 lignes à vérifier.")}
         << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("DUBOIS Benoît"),
                        QString::fromUtf8("VINCENT François")}
-        << QStringList{QString::fromUtf8("remplacée par la ligne 3"), QString(),
-                       QString::fromUtf8("écrite (remplace la ligne 1)")}
+        << QStringList{QString::fromUtf8("remplacée par la ligne 3"), QString::fromUtf8("nouveau"),
+                       QString::fromUtf8("nouveau ; écrite (remplace la ligne 1)")}
         << QString::fromUtf8("Écrire quand même ? 1 cible donnée plusieurs fois.")
         << QStringList{scoreLine(66), scoreLine(65, ";0;0;1;1;1;1")}
         << QString::fromUtf8("2 scores écrits et relus dans Result'arc.");
@@ -190,7 +192,8 @@ void tst_LookBeforeWriting::lookThenWrite_data()
         << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"), vichy1 + "2 cibles", without(37, 1),
                        QString::fromUtf8("2 lignes à vérifier.")}
         << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("DUBOIS Benoît")}
-        << QStringList{impossible + QString::fromUtf8(" ; valeur négative"), QString::fromUtf8("valeur improbable")}
+        << QStringList{"nouveau ; " + impossible + QString::fromUtf8(" ; valeur négative"),
+                       QString::fromUtf8("nouveau ; valeur improbable")}
         << QString::fromUtf8("Écrire quand même ? 1 ligne impossible.")
         << QStringList{scoreLine(65, ";30;-5;90;88;91;87"), scoreLine(66, ";30;5;90;99999;91;87")}
         << QString::fromUtf8("2 scores écrits et relus dans Result'arc.");
@@ -201,7 +204,7 @@ void tst_LookBeforeWriting::lookThenWrite_data()
         << QStringList{QString::fromUtf8("Écrire 1 score dans Result'arc ?"), vichy1 + "1 cible", without(38, 1),
                        QString::fromUtf8("2 lignes laissées de côté.")}
         << QStringList{QString(), QString::fromUtf8("VINCENT François"), QString(), QString()}
-        << QStringList{QString::fromUtf8("en-tête, ignorée"), QString(),
+        << QStringList{QString::fromUtf8("en-tête, ignorée"), QString::fromUtf8("nouveau"),
                        QString::fromUtf8("Trop peu de valeurs: 66;1;2"),
                        QString::fromUtf8("Cible inconnue dans Result'arc: 900001;30;5;90;88;91;87")}
         << QString() << QStringList{scoreLine(65)}
@@ -210,7 +213,7 @@ void tst_LookBeforeWriting::lookThenWrite_data()
         << QStringList{scoreLine(65), scoreLine(66)} << QStringLiteral("FROM Cibles")
         << QStringList{QString::fromUtf8("Écrire 2 scores dans Result'arc ?"),
                        QString::fromUtf8("Les cibles n'ont pas pu être vérifiées dans Result'arc.")}
-        << QStringList{QString(), QString()} << QStringList{QString(), QString()} << QString()
+        << QStringList{QString(), QString()} << QStringList{"nouveau", "nouveau"} << QString()
         << QStringList{scoreLine(65), scoreLine(66)}
         << QString::fromUtf8("2 scores écrits et relus dans Result'arc.");
 }
@@ -276,7 +279,8 @@ void tst_LookBeforeWriting::askedBeforeWriting()
     child<QPushButton>(dialog, "okButton")->click();
     QTRY_COMPARE(answerer.boxes.size(), 1);
     QCOMPARE(describe(answerer.boxes),
-             QStringList{QString::fromUtf8("question|Lignes à vérifier|Écrire quand même ? 3 lignes impossibles.|")});
+             QStringList{QString::fromUtf8(
+                 "question|Lignes à vérifier|Écrire quand même ? 3 lignes impossibles, 3 scores en baisse.|")});
     QCoreApplication::processEvents();
     QCOMPARE(page(dialog), 3);
     QVERIFY(child<QPushButton>(dialog, "okButton")->isEnabled());
@@ -390,7 +394,7 @@ void tst_LookBeforeWriting::readBack_data()
         << "table read-only" << 5
         << QString::fromUtf8(
                "critical|Erreur mise à jour|Une erreur est survenue. Tous les scores n'ont pas pu être mis à jour.")
-        << QString::fromUtf8("Result'arc montre 0 des 39 scores écrits.");
+        << QString::fromUtf8("Rien n'a été changé dans Result'arc.");
     // The script went through, but nobody saw what it did: no success.
     QTest::newRow("the read-back fails")
         << "refuse read-back" << 1
@@ -478,9 +482,13 @@ void tst_LookBeforeWriting::lookFits()
     QTableView *view = child<QTableView>(dialog, "reviewTableView");
     const QAbstractItemModel *model = view->model();
     QCOMPARE(model->rowCount(), 3);
-    for (const int column : {0, 1, 2, 3, CurrentColumn + 1, int(RemarkColumn)}) {
+    // Whole, unless the window already spans the screen: then the remarks
+    // give up width, their text whole under the table.
+    const bool screenWide = dialog.frameGeometry().width() >= dialog.screen()->availableGeometry().width();
+    for (const int column : {0, 1, 2, 3, int(CurrentColumn), CurrentColumn + 1, int(RemarkColumn)}) {
         const QRect cell = view->visualRect(model->index(0, column));
-        QVERIFY2(cell.left() >= 0 && cell.right() < view->viewport()->width(),
+        const int right = column == RemarkColumn && screenWide ? cell.left() : cell.right();
+        QVERIFY2(cell.left() >= 0 && right < view->viewport()->width(),
                  qPrintable(model->headerData(column, Qt::Horizontal).toString()));
     }
 
@@ -490,7 +498,7 @@ void tst_LookBeforeWriting::lookFits()
     QVERIFY(!model->index(2, RemarkColumn).data().toString().isEmpty());
     QCOMPARE(remark->text(), model->index(2, RemarkColumn).data().toString());
     view->setCurrentIndex(model->index(0, 0));
-    QCOMPARE(remark->text(), QString());
+    QCOMPARE(remark->text(), model->index(0, RemarkColumn).data().toString());
 
     QCheckBox *toCheck = child<QCheckBox>(dialog, "reviewToCheckBox");
     QCOMPARE(toCheck->text(), QString::fromUtf8("Seulement les lignes à vérifier"));

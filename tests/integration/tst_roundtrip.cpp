@@ -222,7 +222,12 @@ void tst_RoundTrip::exportScoreAndBringBack()
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QVERIFY2(run.exitCode == 0, qPrintable(QString("exit code %1\n").arg(run.exitCode)
                                            + QString::fromLocal8Bit(run.standardError.right(3000))));
-    QCOMPARE(QString::fromUtf8(readFile(boxes)), successBox);
+    // Montluçon's scores there are higher than the ones made up here: the
+    // volunteer is asked first, says Oui, and they are written.
+    const QString asked = replacesScores
+        ? QString::fromUtf8("Lignes à vérifier|Écrire quand même ? 10 scores en baisse.\n")
+        : QString();
+    QCOMPARE(QString::fromUtf8(readFile(boxes)), asked + successBox);
 
     QStringList after;
     READ_RESULTAT_ROWS(demo.resultarc, after);

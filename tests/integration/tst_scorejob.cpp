@@ -131,8 +131,8 @@ void tst_ScoreJob::embeddedUpdate()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
     // Asked first, and written past what it asks.
     QCOMPARE(answerer.boxSummaries(),
-             (QStringList{QString::fromUtf8("Lignes à vérifier|Écrire quand même ? 1 ligne impossible, 2 lignes "
-                                            "d'une autre compétition."),
+             (QStringList{QString::fromUtf8("Lignes à vérifier|Écrire quand même ? 1 ligne impossible, 1 score en "
+                                            "baisse, 2 lignes d'une autre compétition."),
                           successBox}));
 
     QStringList after;

@@ -9,6 +9,7 @@ enum class JobStep {
     Competitions, // the list of competitions
     Archers,      // the archers of one competition and shoot
     Targets,      // the targets Result'arc knows
+    Current,      // the scores Result'arc holds before the update
     Script,       // the score script applied
     ReadBack,     // the scores read back once written
 };

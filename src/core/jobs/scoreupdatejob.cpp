@@ -114,7 +114,7 @@ ScoreUpdateJob::ScoreUpdateJob(ResultarcAccess *given, QObject *parent)
 
 ScoreUpdateJob::~ScoreUpdateJob()
 {
-    if ((phase == Phase::Preparing || phase == Phase::ReadingBack) && access)
+    if ((phase == Phase::Preparing || phase == Phase::ReadingBefore || phase == Phase::ReadingBack) && access)
         access->cancel();
 }
 
@@ -344,6 +344,8 @@ void ScoreUpdateJob::answered(const ResultarcAccess::Answer &answer)
 {
     if (phase == Phase::Preparing)
         targetsAnswered(answer);
+    else if (phase == Phase::ReadingBefore)
+        beforeAnswered(answer);
     else if (phase == Phase::ReadingBack)
         readBackAnswered(answer);
 }
@@ -374,20 +376,61 @@ void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
         break;
     }
     if (targets.checked) {
-        // A row that is no number (a header, say) names no target.
-        targets.known = readTargetRows(answer.rows);
-        // Judged again with the targets: the look refuses an unknown one,
-        // and the script's lines follow the look.
-        const LastExport lastExport = LastExport::load();
-        judged.review = reviewScoreLines(textsOf(judged.lines), &targets.known, nullptr, &lastExport);
-        judged.lines = linesOf(judged.review);
-        judged.usable = usableCount(judged.lines);
-        judged.refused = refusedCount(judged.lines);
-        if (judged.usable == 0) {
-            judged.stage = Stage::UnknownTargets;
+        // A header row names no target; rows in another format tell
+        // nothing of the lines, and nothing is written on such an answer.
+        bool readable = true;
+        targets.known = readTargetRows(answer.rows, &readable);
+        if (!readable) {
+            qCDebug(lcJobs) << "The targets could not be checked: the answer is in another format";
+            judged.stage = Stage::TargetsUnreadable;
             releaseLocks();
+            emitPrepared(judged);
+            return;
         }
     }
+    // A file of unknown targets stops here, before anything else is read.
+    const LastExport lastExport = LastExport::load();
+    judged.review = reviewScoreLines(textsOf(judged.lines), targets.checked ? &targets.known : nullptr, nullptr,
+                                     &lastExport);
+    if (usableCount(linesOf(judged.review)) == 0) {
+        judged.lines = linesOf(judged.review);
+        judged.usable = 0;
+        judged.refused = refusedCount(judged.lines);
+        judged.stage = Stage::UnknownTargets;
+        releaseLocks();
+        emitPrepared(judged);
+        return;
+    }
+    // Then the scores Result'arc holds now, for the look and the read-back.
+    preparing = judged;
+    phase = Phase::ReadingBefore;
+    emit step(JobStep::Current);
+    access->query(judged.directory, readBackQuery());
+}
+
+void ScoreUpdateJob::beforeAnswered(const ResultarcAccess::Answer &answer)
+{
+    phase = Phase::Idle;
+    Plan judged = preparing;
+    preparing = Plan();
+    if (answer.status == ResultarcAccess::Answer::Status::Rows) {
+        judged.before = readTableSnapshot(answer.rows);
+    } else {
+        judged.before.read = false;
+        judged.before.failure = queryFailureText(answer, access->queryProgram());
+    }
+    if (!judged.before.read)
+        qCDebug(lcJobs) << "The scores now could not be read:" << judged.before.failure;
+
+    // Judged again with what Result'arc said: the look refuses an unknown
+    // target, and the script's lines follow the look.
+    const Targets &targets = judged.targets;
+    const LastExport lastExport = LastExport::load();
+    judged.review = reviewScoreLines(textsOf(judged.lines), targets.checked ? &targets.known : nullptr,
+                                     &judged.before, &lastExport);
+    judged.lines = linesOf(judged.review);
+    judged.usable = usableCount(judged.lines);
+    judged.refused = refusedCount(judged.lines);
     emitPrepared(judged);
 }
 
@@ -472,6 +515,7 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::backUpAndWrite(const Plan &plan)
     const Script script = writeScript(outcome.scriptFile, plan.lines);
     outcome.refused = script.refused;
     // A target given twice is one score: the counts are the look's.
+    writingBefore = plan.before;
     writing = plan.review.lines.size() == plan.lines.size() ? plan.review
                                                            : reviewScoreLines(textsOf(plan.lines), nullptr);
     outcome.written = writing.scores;
@@ -532,7 +576,7 @@ void ScoreUpdateJob::readBackAnswered(const ResultarcAccess::Answer &answer)
     Verification &verification = outcome.readBack;
     verification.read = answer.status == ResultarcAccess::Answer::Status::Rows;
     if (verification.read) {
-        verification.found = compareReadBack(writing, nullptr, answer.rows);
+        verification.found = compareReadBack(writing, &writingBefore, answer.rows);
         // An answer in another format tells nothing of the scores.
         verification.read = verification.found.readable;
         verification.failure = verification.found.failure;
@@ -555,6 +599,7 @@ void ScoreUpdateJob::finishApplying(Outcome outcome)
     releaseLocks();
     written = Outcome();
     writing = ScoreReview();
+    writingBefore = TableSnapshot();
     if (applying == generation)
         emitFinished(outcome);
 }
@@ -565,11 +610,12 @@ void ScoreUpdateJob::cancel()
     preparing = Plan();
     if (phase == Phase::Applying)
         return; // the locks go when the helper ends
-    if (phase == Phase::Preparing || phase == Phase::ReadingBack)
+    if (phase == Phase::Preparing || phase == Phase::ReadingBefore || phase == Phase::ReadingBack)
         access->cancel();
     phase = Phase::Idle;
     written = Outcome();
     writing = ScoreReview();
+    writingBefore = TableSnapshot();
     releaseLocks();
 }
 
@@ -614,6 +660,8 @@ Notice ScoreUpdateJob::noticeOf(const Plan &plan)
         return noScoreNotice(plan.review.firstRefused(), refusedLineNotes(refused));
     case Stage::UnknownTargets:
         return unknownTargetsNotice(refusedLineNotes(refused));
+    case Stage::TargetsUnreadable:
+        return targetsUnreadableNotice();
     case Stage::WorkFolder:
         return lockRefusedNotice(plan.folder, WorkLock::Result::Unavailable, plan.lock);
     case Stage::FolderBusy:
@@ -641,6 +689,7 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
         break;
     case Stage::NothingToDo:
     case Stage::UnknownTargets:
+    case Stage::TargetsUnreadable:
     case Stage::HelpersMissing:
         return outcome.notice;
     case Stage::WorkFolder:
@@ -665,7 +714,7 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
     case Stage::HelperFailed:
         notice = updateFailedNotice(outcome.helper,
                                     !readBack.asked ? QString()
-                                        : readBack.read ? readBackShownText(readBack.found)
+                                        : readBack.read ? tableAfterFailureText(readBack.found)
                                                         : readBackFailedText(readBack.failure));
         break;
     case Stage::ReadBackDiffers:

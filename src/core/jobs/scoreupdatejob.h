@@ -102,6 +102,7 @@ public:
         HelpersMissing,   // a helper program is not in its folder: nothing was touched
         NothingToDo,      // no line gives a score: nothing was touched
         UnknownTargets,   // every usable line names a target Result'arc does not know
+        TargetsUnreadable, // the target query answered in another format: nothing was touched
         WorkFolder,       // the working folder is gone or cannot be written
         FolderBusy,       // another running copy on this computer works in the folder named
         FolderElsewhere,  // another computer holds the lock of the folder named
@@ -124,6 +125,10 @@ public:
         Targets targets;
         int usable = 0;
         int refused = 0;     // lines left out, a header line aside
+        // The Resultat table as it was when the update was prepared: the
+        // look's score now, and what the read-back compares the other
+        // targets with.
+        TableSnapshot before;
         // The look before writing: who each target is, the remarks, the
         // counts (a target given twice is one score).
         ScoreReview review;
@@ -213,9 +218,9 @@ public:
     // be left half written): the locks go when it ends.
     void cancel();
 
-    // True while the target query runs, and while the script helper runs
-    // and its table is read back.
-    bool isPreparing() const { return phase == Phase::Preparing; }
+    // True while the target query and the scores now are read, and while
+    // the script helper runs and its table is read back.
+    bool isPreparing() const { return phase == Phase::Preparing || phase == Phase::ReadingBefore; }
     bool isApplying() const { return phase == Phase::Applying || phase == Phase::ReadingBack; }
 
     // The script file of the working folder.
@@ -227,10 +232,11 @@ signals:
     void finished(const ScoreUpdateJob::Outcome &outcome);
 
 private:
-    enum class Phase { Idle, Preparing, Applying, ReadingBack };
+    enum class Phase { Idle, Preparing, ReadingBefore, Applying, ReadingBack };
 
     void answered(const ResultarcAccess::Answer &answer);
     void targetsAnswered(const ResultarcAccess::Answer &answer);
+    void beforeAnswered(const ResultarcAccess::Answer &answer);
     void scriptEnded(const HelperEnd &end);
     void readBackAnswered(const ResultarcAccess::Answer &answer);
     void finishApplying(Outcome outcome);
@@ -245,6 +251,7 @@ private:
     Plan preparing;
     Outcome written;
     ScoreReview writing; // the look of the lines the running script writes
+    TableSnapshot writingBefore; // the table as it was before that script
     // Bumped by cancel(): a signal queued before it is dropped.
     int generation = 0;
     int applying = 0; // the generation a running script belongs to

@@ -330,6 +330,8 @@ QString stepText(JobStep step)
         return QStringLiteral("Lecture des archers…");
     case JobStep::Targets:
         return QStringLiteral("Vérification des cibles…");
+    case JobStep::Current:
+        return QStringLiteral("Lecture des scores actuels…");
     case JobStep::Script:
         return QStringLiteral("Écriture des scores dans Result'arc…");
     case JobStep::ReadBack:
@@ -1138,4 +1140,11 @@ QString tableAfterFailureText(const ReadBack &readBack)
     if (readBack.others.isEmpty())
         return shown + QStringLiteral(" ; les autres cibles sont comme avant.");
     return shown + QStringLiteral(".\n") + otherChangesText(readBack);
+}
+
+Notice targetsUnreadableNotice()
+{
+    return Notice::error(Notice::Verdict::HelperFailed, QStringLiteral("Cibles non vérifiées"),
+                         targetsNotCheckedText(unreadableAnswerText()),
+                         QStringLiteral("Rien n'a été changé dans Result'arc."));
 }

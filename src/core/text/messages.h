@@ -290,6 +290,8 @@ class LastExport;
 // The target query answered in another format: "Les cibles n'ont pas pu
 // être vérifiées (" + reason + ")".
 QString targetsNotCheckedText(const QString &reason);
+// The update stops there: nothing can be said of the lines.
+Notice targetsUnreadableNotice();
 
 // The Actuel column: the totals there ("520", "520 et 480"), "—" for none.
 QString currentTotalsText(const QVector<qint64> &totals);
