@@ -59,6 +59,8 @@ public:
     void cancel() override {}
     QString queryProgram() const override { return QStringLiteral("SQLSelect.exe"); }
     QString scriptProgram() const override { return QStringLiteral("SQLScript.exe"); }
+    // The helpers are answered here: both are there.
+    bool hasProgram(const QString &) const override { return true; }
 };
 
 // The targets of resultLines(count), 1000 onwards, and one in twenty more
