@@ -18,6 +18,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -79,7 +80,7 @@ QVector<ScoreUpdateJob::Line> linesOf(const ScoreReview &review)
         line.header = reviewed.verdict == ReviewLine::Verdict::Header;
         line.error = line.header ? ResultLineError::Id : reviewed.error;
         line.record = reviewed.record;
-        judged.append(line);
+        judged.append(std::move(line));
     }
     return judged;
 }

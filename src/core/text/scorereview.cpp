@@ -301,7 +301,7 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
         line.text = lines.at(i);
         if (i == 0 && isHeaderLine(line.text)) {
             line.verdict = ReviewLine::Verdict::Header;
-            review.lines.append(line);
+            review.lines.append(std::move(line));
             continue;
         }
         line.error = parseResultLine(line.text, &line.record);
@@ -310,7 +310,7 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
         if (line.error != ResultLineError::None) {
             line.verdict = ReviewLine::Verdict::Refused;
             ++review.leftOut;
-            review.lines.append(line);
+            review.lines.append(std::move(line));
             continue;
         }
         markValues(&line);
@@ -319,7 +319,7 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
         impossible += line.impossible ? 1 : 0;
         extraFields += line.extraFields ? 1 : 0;
         lastLineOf.insert(line.target(), review.lines.size());
-        review.lines.append(line);
+        review.lines.append(std::move(line));
     }
     review.scores = lastLineOf.size();
     review.columnsShifted = impossible * 2 > usable && extraFields * 2 > usable;
