@@ -7,6 +7,7 @@
 #include "ostrel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -14,6 +15,15 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+#endif
 
 namespace {
 
@@ -42,6 +52,44 @@ struct Size
 
 // The empty run first: what every run pays whatever its size.
 const Size sizes[] = {{0, 21}, {1000, 21}, {10000, 15}, {100000, 7}};
+
+// Runs the tool with its standard output into a file; true when it ended
+// with 0. On Unix it is started with posix_spawn(), not QProcess: QProcess
+// forks, which makes every page of this process copy-on-write, and the
+// writeScoreScript() run that follows then pays a page fault for each page
+// it writes to. That cost belongs to the bench, not to either side.
+bool runTool(const QString &program, const QStringList &arguments, const QString &output)
+{
+#ifdef Q_OS_UNIX
+    QVector<QByteArray> bytes{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        bytes.append(QFile::encodeName(argument));
+    QVector<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.append(argument.data());
+    argv.append(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray outputName = QFile::encodeName(output);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputName.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argv.at(0), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#else
+    QProcess tool;
+    tool.setStandardOutputFile(output);
+    tool.start(program, arguments);
+    return tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+#endif
+}
 
 } // namespace
 
@@ -104,14 +152,10 @@ bool benchScoreScript(Table &table)
 
             if (awk.isEmpty())
                 continue;
-            QProcess tool;
-            tool.setStandardOutputFile(awkOutput);
+            const QStringList awkArguments = awkLineEnd + QStringList{QStringLiteral("-f"), awkFile, input};
             bool awkDone = false;
-            awkSamples.append(elapsedOf([&] {
-                tool.start(awk, awkLineEnd + QStringList{QStringLiteral("-f"), awkFile, input});
-                awkDone = tool.waitForFinished(-1);
-            }));
-            if (!awkDone || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+            awkSamples.append(elapsedOf([&] { awkDone = runTool(awk, awkArguments, awkOutput); }));
+            if (!awkDone) {
                 std::fprintf(stderr, "awk failed for %d lines\n", size.lines);
                 ok = false;
             }
