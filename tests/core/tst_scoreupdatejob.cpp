@@ -34,7 +34,7 @@ QVector<Refusal> refusalsOf(const QVector<ScoreUpdateJob::Line> &lines)
 {
     QVector<Refusal> refusals;
     for (const ScoreUpdateJob::Line &line : lines) {
-        if (line.error != ResultLineError::None && !line.header)
+        if (line.verdict == ScoreUpdateJob::Line::Verdict::Refused)
             refusals.append({line.number, int(line.error)});
     }
     return refusals;
@@ -101,11 +101,13 @@ void tst_ScoreUpdateJob::classify()
     QCOMPARE(judged.size(), lines.size());
     QCOMPARE(refusalsOf(judged), refused);
     for (int i = 0; i < judged.size(); ++i)
-        QCOMPARE(judged.at(i).header, i == 0 && lines.at(i).startsWith("IDCibles"));
+        QCOMPARE(judged.at(i).verdict == ScoreUpdateJob::Line::Verdict::Header,
+                 i == 0 && lines.at(i).startsWith("IDCibles"));
     int good = 0;
     for (int i = 0; i < judged.size(); ++i) {
         QCOMPARE(judged.at(i).text, lines.at(i));
-        if (judged.at(i).error == ResultLineError::None) {
+        if (judged.at(i).verdict == ScoreUpdateJob::Line::Verdict::Usable) {
+            QCOMPARE(judged.at(i).error, ResultLineError::None);
             ++good;
             QCOMPARE(judged.at(i).record.id, lines.at(i).section(QRegularExpression("[;,]"), 0, 0).toLongLong());
         }
@@ -413,16 +415,15 @@ void tst_ScoreUpdateJob::plans()
     const auto plan = prepared.first().first().value<ScoreUpdateJob::Plan>();
     QCOMPARE(int(plan.stage), stage);
     QCOMPARE(plan.directory, f.resultarc);
-    QCOMPARE(plan.lines.size(), lines.size());
+    QCOMPARE(plan.review.lines.size(), lines.size());
     for (int i = 0; i < lines.size(); ++i) {
-        QCOMPARE(plan.lines.at(i).number, i + 1);
-        QCOMPARE(plan.lines.at(i).text, lines.at(i));
+        QCOMPARE(plan.review.lines.at(i).number, i + 1);
+        QCOMPARE(plan.review.lines.at(i).text, lines.at(i));
     }
-    QCOMPARE(refusalsOf(plan.lines), refused);
+    QCOMPARE(refusalsOf(plan.review.lines), refused);
     QCOMPARE(plan.usable, usable);
     QCOMPARE(plan.refused, refused.size());
     QCOMPARE(plan.targets.checked, checked);
-    QCOMPARE(plan.review.lines.size(), lines.size());
     QCOMPARE(plan.review.targetsChecked, checked);
     QCOMPARE(plan.review.scores, scores);
     QCOMPARE(plan.review.leftOut, refused.size());

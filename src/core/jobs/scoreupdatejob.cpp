@@ -65,26 +65,6 @@ void writeDiagnostic(const QString &text)
 // The score script goes to its file in blocks of about this many bytes.
 constexpr int scriptBlock = 64 * 1024;
 
-// The verdicts the update works from, taken from the look's: each line is
-// read once.
-QVector<ScoreUpdateJob::Line> linesOf(const ScoreReview &review)
-{
-    QVector<ScoreUpdateJob::Line> judged;
-    judged.reserve(review.lines.size());
-    for (const ReviewLine &reviewed : review.lines) {
-        ScoreUpdateJob::Line line;
-        line.number = reviewed.number;
-        line.text = reviewed.text;
-        // A spreadsheet's first line names its columns: it is no score and
-        // no error either.
-        line.header = reviewed.verdict == ReviewLine::Verdict::Header;
-        line.error = line.header ? ResultLineError::Id : reviewed.error;
-        line.record = reviewed.record;
-        judged.append(std::move(line));
-    }
-    return judged;
-}
-
 // The file's lines as read, from their verdicts.
 QStringList textsOf(const QVector<ScoreUpdateJob::Line> &lines)
 {
@@ -138,26 +118,25 @@ ScoreUpdateJob::ReadFailure ScoreUpdateJob::readResultsFile(const QString &fileN
 
 QVector<ScoreUpdateJob::Line> ScoreUpdateJob::classify(const QStringList &lines)
 {
-    return linesOf(reviewScoreLines(lines, nullptr));
+    return reviewScoreLines(lines, nullptr).lines;
 }
 
 int ScoreUpdateJob::usableCount(const QVector<Line> &lines)
 {
     return int(std::count_if(lines.cbegin(), lines.cend(),
-                             [](const Line &line) { return line.error == ResultLineError::None; }));
+                             [](const Line &line) { return line.verdict == Line::Verdict::Usable; }));
 }
 
 int ScoreUpdateJob::refusedCount(const QVector<Line> &lines)
 {
-    return int(std::count_if(lines.cbegin(), lines.cend(), [](const Line &line) {
-        return line.error != ResultLineError::None && !line.header;
-    }));
+    return int(std::count_if(lines.cbegin(), lines.cend(),
+                             [](const Line &line) { return line.verdict == Line::Verdict::Refused; }));
 }
 
 const ScoreUpdateJob::Line *ScoreUpdateJob::firstRefused(const QVector<Line> &lines)
 {
     for (const Line &line : lines) {
-        if (line.error != ResultLineError::None && !line.header)
+        if (line.verdict == Line::Verdict::Refused)
             return &line;
     }
     return nullptr;
@@ -241,9 +220,9 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
     bool whole = true;
     for (const Line &line : lines) {
         writeDiagnostic(line.text);
-        if (line.header)
+        if (line.verdict == Line::Verdict::Header)
             continue;
-        if (line.error != ResultLineError::None) {
+        if (line.verdict == Line::Verdict::Refused) {
             qCDebug(lcJobs) << qPrintable(resultLineDiagnostic(line.error));
             script.refused.append(line);
             continue;
@@ -270,9 +249,8 @@ ScoreUpdateJob::Plan ScoreUpdateJob::plan(const QString &directory, const QStrin
     Plan plan;
     plan.directory = directory;
     plan.review = reviewScoreLines(lines, nullptr);
-    plan.lines = linesOf(plan.review);
-    plan.usable = usableCount(plan.lines);
-    plan.refused = refusedCount(plan.lines);
+    plan.usable = usableCount(plan.review.lines);
+    plan.refused = refusedCount(plan.review.lines);
     plan.stage = plan.usable > 0 ? Stage::Done : Stage::NothingToDo;
     return plan;
 }
@@ -391,12 +369,11 @@ void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
     }
     // A file of unknown targets stops here, before anything else is read.
     const LastExport lastExport = LastExport::load();
-    judged.review = reviewScoreLines(textsOf(judged.lines), targets.checked ? &targets.known : nullptr, nullptr,
-                                     &lastExport);
-    if (usableCount(linesOf(judged.review)) == 0) {
-        judged.lines = linesOf(judged.review);
+    judged.review = reviewScoreLines(textsOf(judged.review.lines), targets.checked ? &targets.known : nullptr,
+                                     nullptr, &lastExport);
+    if (usableCount(judged.review.lines) == 0) {
         judged.usable = 0;
-        judged.refused = refusedCount(judged.lines);
+        judged.refused = refusedCount(judged.review.lines);
         judged.stage = Stage::UnknownTargets;
         releaseLocks();
         emitPrepared(judged);
@@ -427,11 +404,10 @@ void ScoreUpdateJob::beforeAnswered(const ResultarcAccess::Answer &answer)
     // target, and the script's lines follow the look.
     const Targets &targets = judged.targets;
     const LastExport lastExport = LastExport::load();
-    judged.review = reviewScoreLines(textsOf(judged.lines), targets.checked ? &targets.known : nullptr,
+    judged.review = reviewScoreLines(textsOf(judged.review.lines), targets.checked ? &targets.known : nullptr,
                                      &judged.before, &lastExport);
-    judged.lines = linesOf(judged.review);
-    judged.usable = usableCount(judged.lines);
-    judged.refused = refusedCount(judged.lines);
+    judged.usable = usableCount(judged.review.lines);
+    judged.refused = refusedCount(judged.review.lines);
     emitPrepared(judged);
 }
 
@@ -513,12 +489,11 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::backUpAndWrite(const Plan &plan)
     }
 
     outcome.scriptFile = scriptPath();
-    const Script script = writeScript(outcome.scriptFile, plan.lines);
+    const Script script = writeScript(outcome.scriptFile, plan.review.lines);
     outcome.refused = script.refused;
     // A target given twice is one score: the counts are the look's.
     writingBefore = plan.before;
-    writing = plan.review.lines.size() == plan.lines.size() ? plan.review
-                                                           : reviewScoreLines(textsOf(plan.lines), nullptr);
+    writing = plan.review;
     outcome.written = writing.scores;
     outcome.leftOut = writing.leftOut;
     if (script.failure != ScriptFailure::None) {
@@ -726,15 +701,8 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
         break;
     }
     QVector<const ReviewLine *> refused;
-    ScoreReview lines;
-    for (const Line &line : outcome.refused) {
-        ReviewLine reviewed;
-        reviewed.number = line.number;
-        reviewed.text = line.text;
-        reviewed.error = line.error;
-        lines.lines.append(reviewed);
-    }
-    for (const ReviewLine &line : qAsConst(lines.lines))
+    refused.reserve(outcome.refused.size());
+    for (const Line &line : outcome.refused)
         refused.append(&line);
     notice.notes = refusedLineNotes(refused);
     return notice;

@@ -33,18 +33,10 @@ class ScoreUpdateJob : public QObject
     Q_OBJECT
 
 public:
-    // One result line and what became of it. The number counts the lines
-    // kept (non-empty once trimmed), from 1.
-    struct Line
-    {
-        int number = 0;
-        QString text;
-        ResultLineError error = ResultLineError::None;
-        ScoreRecord record;
-        // The file's first line naming its columns: neither written nor
-        // refused (its error only keeps it out of the script).
-        bool header = false;
-    };
+    // One result line and what became of it, as the look judged it. The
+    // number counts the lines kept (non-empty once trimmed), from 1; a
+    // header line is neither written nor refused.
+    using Line = ReviewLine;
 
     enum class ReadFailure {
         None,
@@ -121,7 +113,6 @@ public:
     {
         Stage stage = Stage::NothingToDo;
         QString directory;   // the Result'arc directory, canonical
-        QVector<Line> lines; // every line, in order, with its verdict
         Targets targets;
         int usable = 0;
         int refused = 0;     // lines left out, a header line aside
@@ -129,8 +120,9 @@ public:
         // look's score now, and what the read-back compares the other
         // targets with.
         TableSnapshot before;
-        // The look before writing: who each target is, the remarks, the
-        // counts (a target given twice is one score).
+        // The look before writing: every line in order with its verdict,
+        // who each target is, the remarks, the counts (a target given twice
+        // is one score). The script is written from its lines.
         ScoreReview review;
         QString folder;      // the folder a WorkFolder or FolderBusy stage names
         WorkLock::Refusal lock; // why the folder's lock was refused

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -289,19 +290,23 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
     review.targetsChecked = targets != nullptr;
     if (targets)
         review.targets = *targets;
-    review.lines.reserve(lines.size());
+    // Each line is judged where it stays.
+    review.lines.resize(lines.size());
+    ReviewLine *const judged = review.lines.data();
 
-    QHash<qint64, int> lastLineOf; // target -> index of the last usable line giving it
+    // The target and index of every usable line, sorted: the lines giving
+    // one target come together, in file order.
+    std::vector<std::pair<qint64, int>> byTarget;
+    byTarget.reserve(size_t(lines.size()));
     int usable = 0;
     int impossible = 0;
     int extraFields = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        ReviewLine line;
+        ReviewLine &line = judged[i];
         line.number = i + 1;
         line.text = lines.at(i);
         if (i == 0 && isHeaderLine(line.text)) {
             line.verdict = ReviewLine::Verdict::Header;
-            review.lines.append(std::move(line));
             continue;
         }
         line.error = parseResultLine(line.text, &line.record);
@@ -310,7 +315,6 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
         if (line.error != ResultLineError::None) {
             line.verdict = ReviewLine::Verdict::Refused;
             ++review.leftOut;
-            review.lines.append(std::move(line));
             continue;
         }
         markValues(&line);
@@ -318,10 +322,30 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
         ++usable;
         impossible += line.impossible ? 1 : 0;
         extraFields += line.extraFields ? 1 : 0;
-        lastLineOf.insert(line.target(), review.lines.size());
-        review.lines.append(std::move(line));
+        byTarget.emplace_back(line.target(), i);
     }
-    review.scores = lastLineOf.size();
+    std::sort(byTarget.begin(), byTarget.end());
+    const auto given = [&byTarget](qint64 target) {
+        const auto found = std::lower_bound(byTarget.cbegin(), byTarget.cend(), target,
+                                            [](const std::pair<qint64, int> &a, qint64 b) { return a.first < b; });
+        return found != byTarget.cend() && found->first == target;
+    };
+
+    // The last line giving a target is the one written; the earlier ones
+    // are replaced by it.
+    for (size_t first = 0; first < byTarget.size();) {
+        size_t end = first + 1;
+        while (end < byTarget.size() && byTarget[end].first == byTarget[first].first)
+            ++end;
+        ++review.scores;
+        ReviewLine &last = judged[byTarget[end - 1].second];
+        for (size_t k = first; k + 1 < end; ++k) {
+            ReviewLine &earlier = judged[byTarget[k].second];
+            earlier.replacedBy = last.number;
+            last.replaces.append(earlier.number);
+        }
+        first = end;
+    }
     review.columnsShifted = impossible * 2 > usable && extraFields * 2 > usable;
 
     // What each line written does to the score Result'arc holds now.
@@ -332,6 +356,8 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
                 continue;
             const QVector<ResultRow> now = before->rows.value(line.target());
             line.currentTotals = totalsOf(now);
+            if (line.replacedBy != 0)
+                continue; // it is not written
             if (now.isEmpty())
                 line.change = ReviewLine::Change::New;
             else if (now.size() == 1 && now.first() == ResultRow::of(line.record))
@@ -354,23 +380,16 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
     QHash<qint64, int> linesOfCompetition;
     QHash<qint64, int> firstLineOfCompetition;
     for (int i = 0; i < review.lines.size(); ++i) {
-        ReviewLine &line = review.lines[i];
+        const ReviewLine &line = judged[i];
         if (line.verdict != ReviewLine::Verdict::Usable)
             continue;
-        const int last = lastLineOf.value(line.target());
-        if (last != i) {
-            line.replacedBy = review.lines.at(last).number;
-            line.change = ReviewLine::Change::Unknown; // it is not written
-            line.lower = false;
-            review.lines[last].replaces.append(line.number);
-        }
         if (!targets)
             continue;
         const TargetInfo &info = targets->find(line.target()).value();
         linesOfCompetition[info.competition] += 1;
         if (!firstLineOfCompetition.contains(info.competition))
             firstLineOfCompetition.insert(info.competition, i);
-        if (last != i)
+        if (line.replacedBy != 0)
             continue; // each target counted once, where it is last given
         auto tally = std::find_if(tallies.begin(), tallies.end(), [&info](const Tally &t) {
             return t.group.competition == info.competition && t.group.shoot == info.shoot;
@@ -412,7 +431,7 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
             for (auto it = targets->cbegin(); it != targets->cend(); ++it) {
                 const TargetInfo &info = it.value();
                 if (info.competition == main && info.shoot == group.shoot && info.match == 0
-                    && !lastLineOf.contains(it.key()))
+                    && !given(it.key()))
                     group.withoutScore.append(it.key());
             }
         }
