@@ -151,6 +151,10 @@ TargetMap readTargetRows(const QStringList &rows, bool *readable)
 {
     TargetMap targets;
     bool first = true;
+    // The targets of one competition come together: its label is made once
+    // and shared.
+    QStringList labelFields;
+    QString label;
     for (const QString &row : rows) {
         if (row.trimmed().isEmpty())
             continue;
@@ -175,8 +179,12 @@ TargetMap readTargetRows(const QStringList &rows, bool *readable)
         if (fields.size() > 5)
             readInteger64(QStringRef(&fields.at(5)), &info.competition);
         if (fields.size() >= 9) {
-            info.competitionLabel = competitionLabel(
-                QStringList{fields.at(5), fields.at(6), fields.at(7), fields.at(8)}.join(QLatin1Char(';')));
+            const QStringList competition = fields.mid(5, 4);
+            if (competition != labelFields) {
+                labelFields = competition;
+                label = competitionLabel(competition.join(QLatin1Char(';')));
+            }
+            info.competitionLabel = label;
         }
         if (fields.size() > 9)
             readIntegerField(fields.at(9), &info.match);
@@ -298,6 +306,8 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
     // one target come together, in file order.
     std::vector<std::pair<qint64, int>> byTarget;
     byTarget.reserve(size_t(lines.size()));
+    // Who each usable line's target is, when the targets are known.
+    std::vector<const TargetInfo *> infoOf(targets ? size_t(lines.size()) : 0, nullptr);
     int usable = 0;
     int impossible = 0;
     int extraFields = 0;
@@ -310,8 +320,13 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
             continue;
         }
         line.error = parseResultLine(line.text, &line.record);
-        if (line.error == ResultLineError::None && targets && !targets->contains(line.target()))
-            line.error = ResultLineError::UnknownTarget;
+        if (line.error == ResultLineError::None && targets) {
+            const auto known = targets->find(line.target());
+            if (known == targets->cend())
+                line.error = ResultLineError::UnknownTarget;
+            else
+                infoOf[size_t(i)] = &known.value();
+        }
         if (line.error != ResultLineError::None) {
             line.verdict = ReviewLine::Verdict::Refused;
             ++review.leftOut;
@@ -385,7 +400,7 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
             continue;
         if (!targets)
             continue;
-        const TargetInfo &info = targets->find(line.target()).value();
+        const TargetInfo &info = *infoOf[size_t(i)];
         linesOfCompetition[info.competition] += 1;
         if (!firstLineOfCompetition.contains(info.competition))
             firstLineOfCompetition.insert(info.competition, i);
@@ -419,9 +434,9 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
                 firstOfMain = first;
             }
         }
-        for (ReviewLine &line : review.lines) {
-            if (line.verdict == ReviewLine::Verdict::Usable)
-                line.otherCompetition = targets->value(line.target()).competition != main;
+        for (int i = 0; i < review.lines.size(); ++i) {
+            if (judged[i].verdict == ReviewLine::Verdict::Usable)
+                judged[i].otherCompetition = infoOf[size_t(i)]->competition != main;
         }
         // The archers of the shoots the file is for that it gives no score:
         // their qualification targets, duels aside.
@@ -449,7 +464,8 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
     ReviewWarnings &warnings = review.warnings;
     warnings.otherShootSameCompetition =
         review.otherThanLastExport && review.groups.first().competition == lastExport->competition;
-    for (ReviewLine &line : review.lines) {
+    for (int i = 0; i < review.lines.size(); ++i) {
+        const ReviewLine &line = judged[i];
         if (line.verdict != ReviewLine::Verdict::Usable)
             continue;
         warnings.impossible += line.impossible ? 1 : 0;
@@ -462,7 +478,7 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
         warnings.duplicated += line.replaces.isEmpty() ? 0 : 1;
         if (!review.otherThanLastExport || line.otherCompetition)
             continue; // a line of another competition is told as such
-        const TargetInfo &info = targets->find(line.target()).value();
+        const TargetInfo &info = *infoOf[size_t(i)];
         if (info.competition == lastExport->competition && info.shoot == lastExport->shoot)
             continue;
         if (line.change == ReviewLine::Change::Replaces)
