@@ -372,7 +372,10 @@ void tst_FaultMatrix::exportHelperHangs()
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(readFile(boxes), QByteArray());
         // A query only reads: its helper was ended before the process went.
-        QVERIFY(helper.gone());
+        // Its end is seen once the system has collected it (an orphan is
+        // collected after its parent's exit): far sooner than its gate's
+        // two minutes, which it would otherwise wait for.
+        QTRY_VERIFY_WITH_TIMEOUT(helper.gone(), helperTimeout);
         helper.open();
         QVERIFY(!QFile::exists(helper.done));
         QVERIFY(!QFile::exists(exportFile));
