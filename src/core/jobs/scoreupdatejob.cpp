@@ -65,6 +65,19 @@ void writeDiagnostic(const QString &text)
 // The score script goes to its file in blocks of about this many bytes.
 constexpr int scriptBlock = 64 * 1024;
 
+// How a lock was refused, for the stages that stop on one.
+WorkLock::Result lockResultOf(ScoreUpdateJob::Stage stage)
+{
+    switch (stage) {
+    case ScoreUpdateJob::Stage::FolderBusy:
+        return WorkLock::Result::Busy;
+    case ScoreUpdateJob::Stage::FolderElsewhere:
+        return WorkLock::Result::Elsewhere;
+    default:
+        return WorkLock::Result::Unavailable;
+    }
+}
+
 // The file's lines as read, from their verdicts.
 QStringList textsOf(const QVector<ScoreUpdateJob::Line> &lines)
 {
@@ -639,11 +652,9 @@ Notice ScoreUpdateJob::noticeOf(const Plan &plan)
     case Stage::TargetsUnreadable:
         return targetsUnreadableNotice();
     case Stage::WorkFolder:
-        return lockRefusedNotice(plan.folder, WorkLock::Result::Unavailable, plan.lock);
     case Stage::FolderBusy:
-        return lockRefusedNotice(plan.folder, WorkLock::Result::Busy, plan.lock);
     case Stage::FolderElsewhere:
-        return lockRefusedNotice(plan.folder, WorkLock::Result::Elsewhere, plan.lock);
+        return lockRefusedNotice(plan.folder, lockResultOf(plan.stage), plan.lock);
     default:
         return plan.notice;
     }
@@ -669,11 +680,9 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
     case Stage::HelpersMissing:
         return outcome.notice;
     case Stage::WorkFolder:
-        return lockRefusedNotice(outcome.folder, WorkLock::Result::Unavailable, outcome.lock);
     case Stage::FolderBusy:
-        return lockRefusedNotice(outcome.folder, WorkLock::Result::Busy, outcome.lock);
     case Stage::FolderElsewhere:
-        return lockRefusedNotice(outcome.folder, WorkLock::Result::Elsewhere, outcome.lock);
+        return lockRefusedNotice(outcome.folder, lockResultOf(outcome.stage), outcome.lock);
     case Stage::DataMissing:
         return tableMissingNotice(outcome.directory);
     case Stage::DataBackup:
