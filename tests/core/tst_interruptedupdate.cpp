@@ -22,8 +22,8 @@ class tst_InterruptedUpdate : public QObject
 private slots:
     void told_data();
     void told();
-    void heldFolderIsNotInterrupted();
-    void nothingLeft();
+    void nothingToTell_data();
+    void nothingToTell();
 };
 
 void tst_InterruptedUpdate::told_data()
@@ -89,31 +89,30 @@ void tst_InterruptedUpdate::told()
     QVERIFY(!InterruptedUpdate::isPending(resultarc));
 }
 
-// While a copy holds the folder, its write may still run: nothing to tell.
-void tst_InterruptedUpdate::heldFolderIsNotInterrupted()
+void tst_InterruptedUpdate::nothingToTell_data()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(InterruptedUpdate::writeNote(dir.path(), {"12;30;5;90;88;91;87"}));
-    WorkLock running(WorkLock::Place::Resultarc);
-    QCOMPARE(running.lock(dir.path()), WorkLock::Result::Taken);
-    QVERIFY(!InterruptedUpdate::isPending(dir.path()));
-
-    FakeAccess access;
-    InterruptedUpdate check(&access);
-    QSignalSpy finished(&check, &InterruptedUpdate::finished);
-    check.check(dir.path());
-    QTRY_COMPARE(finished.count(), 1);
-    QVERIFY(finished.first().first().value<Notice>().isNull());
-    QVERIFY(access.queries.isEmpty());
-    QVERIFY(QFile::exists(InterruptedUpdate::notePath(dir.path())));
+    QTest::addColumn<bool>("note");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("no note") << false << false;
+    // While a copy holds the folder, its write may still run.
+    QTest::newRow("a note, the folder held by a running copy") << true << true;
 }
 
-void tst_InterruptedUpdate::nothingLeft()
+// Nothing is read nor told, and a note stays for when the folder is free.
+void tst_InterruptedUpdate::nothingToTell()
 {
+    QFETCH(bool, note);
+    QFETCH(bool, held);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    if (note)
+        QVERIFY(InterruptedUpdate::writeNote(dir.path(), {"12;30;5;90;88;91;87"}));
+    WorkLock running(WorkLock::Place::Resultarc);
+    if (held)
+        QCOMPARE(running.lock(dir.path()), WorkLock::Result::Taken);
     QVERIFY(!InterruptedUpdate::isPending(dir.path()));
+
     FakeAccess access;
     InterruptedUpdate check(&access);
     QSignalSpy finished(&check, &InterruptedUpdate::finished);
@@ -121,6 +120,7 @@ void tst_InterruptedUpdate::nothingLeft()
     QTRY_COMPARE(finished.count(), 1);
     QVERIFY(finished.first().first().value<Notice>().isNull());
     QVERIFY(access.queries.isEmpty());
+    QCOMPARE(QFile::exists(InterruptedUpdate::notePath(dir.path())), note);
 }
 
 OSTREL_CORE_TEST_MAIN(tst_InterruptedUpdate)
