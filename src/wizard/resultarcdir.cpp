@@ -41,8 +41,16 @@ QString Ostrel::checkResultarcDir()
         InterruptedUpdate check;
         QEventLoop loop;
         Notice told;
+        bool closed = false;
         connect(&check, &InterruptedUpdate::finished, &loop, [&](const Notice &notice) {
             told = notice;
+            loop.quit();
+        });
+        // Closed meanwhile: the read is ended, nothing more is done, and
+        // the note waits for the next start.
+        connect(this, &QDialog::finished, &loop, [&] {
+            check.cancel();
+            closed = true;
             loop.quit();
         });
         const bool wasBusy = busy;
@@ -51,6 +59,8 @@ QString Ostrel::checkResultarcDir()
         check.check(checked.directory());
         loop.exec();
         setBusy(wasBusy);
+        if (closed)
+            return QString();
         showNotice(told);
     }
     return checked.directory();

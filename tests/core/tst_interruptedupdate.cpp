@@ -24,6 +24,7 @@ private slots:
     void told();
     void nothingToTell_data();
     void nothingToTell();
+    void cancelledReadWaits();
 };
 
 void tst_InterruptedUpdate::told_data()
@@ -121,6 +122,36 @@ void tst_InterruptedUpdate::nothingToTell()
     QVERIFY(finished.first().first().value<Notice>().isNull());
     QVERIFY(access.queries.isEmpty());
     QCOMPARE(QFile::exists(InterruptedUpdate::notePath(dir.path())), note);
+}
+
+// Ended before the table answered (the window was closed): nothing is told,
+// even by an answer already on its way, and the next start tells it.
+void tst_InterruptedUpdate::cancelledReadWaits()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(InterruptedUpdate::writeNote(dir.path(), {"12;30;5;90;88;91;87"}));
+    const Answer shown = FakeAccess::rows({"12;356;30;5;90;88;91;87"});
+
+    FakeAccess access;
+    access.holdQueries = true;
+    InterruptedUpdate check(&access);
+    QSignalSpy finished(&check, &InterruptedUpdate::finished);
+    check.check(dir.path());
+    QCOMPARE(access.queries.size(), 1);
+    check.cancel();
+    QCOMPARE(access.cancels, 1);
+    emit access.answered(shown);
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(InterruptedUpdate::isPending(dir.path()));
+
+    access.holdQueries = false;
+    access.answers = {shown};
+    check.check(dir.path());
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().value<Notice>().title, QString("Mise à jour interrompue"));
+    QVERIFY(!InterruptedUpdate::isPending(dir.path()));
 }
 
 OSTREL_CORE_TEST_MAIN(tst_InterruptedUpdate)

@@ -11,6 +11,7 @@
 #include "dialogsteps.h"
 #include "filesizecap.h"
 #include "gatedhelper.h"
+#include "interruptedupdate.h"
 #include "modalanswerer.h"
 #include "permissionsguard.h"
 #include "testsupport.h"
@@ -34,6 +35,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -702,6 +704,9 @@ void tst_DeskFaults::closedDuringQuery_data()
     QTest::newRow("archers, Escape") << "archers" << "Escape";
     QTest::newRow("target check of an update, Escape") << "targets" << "Escape";
     QTest::newRow("target check of an update, window closed") << "targets" << "close";
+    // The table read back for an update whose end nobody saw: the note
+    // stays for the next start.
+    QTest::newRow("read-back of an interrupted update, Fermer") << "interrupted" << "Fermer";
 }
 
 // A query helper only reads: closing while it runs ends it, and the window
@@ -717,13 +722,18 @@ void tst_DeskFaults::closedDuringQuery()
     GatedHelper helper;
     const QString pattern = query == "competitions" ? "*\"FROM Competition \"*"
         : query == "archers"                        ? "*Licence*"
-                                                    : "*\"SELECT Cibles.IDCibles, NOM\"*";
+        : query == "targets"                        ? "*\"SELECT Cibles.IDCibles, NOM\"*"
+                                                    : "*\"SELECT IDCibles, score_total\"*";
     helper.install("SQLSelect.exe", demo.root.path(), pattern);
     const QMap<QString, QByteArray> resultarcBefore = folderSnapshot(demo.resultarc);
 
     CurrentDirGuard cwd(demo.work);
     const QStringList lines = resultLines(readFile(demo.results));
-    Ostrel dialog(query == "targets" ? 2 : 1, query == "targets" ? lines : QStringList());
+    const QString note = InterruptedUpdate::notePath(QFileInfo(demo.resultarc).canonicalFilePath());
+    if (query == "interrupted")
+        QVERIFY(InterruptedUpdate::writeNote(QFileInfo(demo.resultarc).canonicalFilePath(), lines));
+    const bool update = query == "targets" || query == "interrupted";
+    Ostrel dialog(update ? 2 : 1, update ? lines : QStringList());
     dialog.show();
     ModalAnswerer answerer;
     BoxRecorder recorder;
@@ -731,16 +741,27 @@ void tst_DeskFaults::closedDuringQuery()
         QVERIFY(reachShootPage(dialog, demo.resultarc, 1));
     else
         child<QLineEdit>(dialog, "lineEditFFTA")->setText(demo.resultarc);
+    // Closed from the event loop once the helper runs: the read-back of an
+    // interrupted update keeps Suite's click until it has answered.
+    bool closed = false;
+    bool runningWhenClosed = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &dialog, [&] {
+        if (closed || !QFile::exists(helper.started) || readFile(helper.started).trimmed().isEmpty())
+            return;
+        closed = true;
+        runningWhenClosed = !helper.gone();
+        if (how == "Fermer")
+            child<QPushButton>(dialog, "abortButton")->click();
+        else if (how == "Escape")
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
+    });
+    closer.start(20);
     suite(dialog)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.started), helperTimeout);
-    QVERIFY(!helper.gone());
-
-    if (how == "Fermer")
-        child<QPushButton>(dialog, "abortButton")->click();
-    else if (how == "Escape")
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-    else
-        dialog.close();
+    QTRY_VERIFY_WITH_TIMEOUT(closed, helperTimeout);
+    QVERIFY(runningWhenClosed);
     QVERIFY(!dialog.isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(helper.gone(), helperTimeout);
     helper.open();
@@ -752,6 +773,8 @@ void tst_DeskFaults::closedDuringQuery()
     QCOMPARE(leftBehind(demo.work), QStringList());
     QVERIFY(!QFile::exists(demo.work + "/zelkor.sql"));
     QCOMPARE(folderSnapshot(demo.resultarc), resultarcBefore);
+    QCOMPARE(QFile::exists(note), query == "interrupted");
+    QFile::remove(note);
 }
 
 void tst_DeskFaults::queryHelperNeverEnds_data()

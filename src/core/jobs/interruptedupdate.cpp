@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace {
 
 constexpr char stampFormat[] = "yyyy-MM-ddTHH:mm:ss";
@@ -85,19 +87,28 @@ void InterruptedUpdate::check(const QString &directory)
     started = read.isEmpty() ? QDateTime() : QDateTime::fromString(read.first(), QLatin1String(stampFormat));
     lines = read.mid(1);
     qCDebug(lcJobs) << "A score update started" << started << "was left unfinished in" << directory;
+    asking = true;
     if (!HelperCheck::of(*access, HelperCheck::Query).missing().isEmpty()) {
         ResultarcAccess::Answer none;
         none.status = ResultarcAccess::Answer::Status::NotStarted;
         answered(none);
         return;
     }
-    asking = true;
     access->query(directory, readBackQuery());
+}
+
+void InterruptedUpdate::cancel()
+{
+    ++generation;
+    if (std::exchange(asking, false))
+        access->cancel();
 }
 
 void InterruptedUpdate::answered(const ResultarcAccess::Answer &answer)
 {
-    asking = false;
+    if (!std::exchange(asking, false))
+        return; // cancelled
+
     const ScoreReview written = reviewScoreLines(lines, nullptr);
     QString found;
     bool complete = false;

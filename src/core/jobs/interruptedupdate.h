@@ -40,6 +40,9 @@ public:
     // Reads the table back when a note is pending; finished() then carries
     // what to tell (null: nothing was pending). Always from the event loop.
     void check(const QString &directory);
+    // Ends a read that has not answered; no signal follows, and the note
+    // stays for the next start.
+    void cancel();
 
 signals:
     void finished(const Notice &notice);
