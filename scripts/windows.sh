@@ -447,7 +447,7 @@ uninstall() {
 # FOLDER (Windows path) as staged, its Uninstall.exe, nothing else but the
 # FILEs named; the Start-menu shortcuts in MENU (this side's path); the
 # uninstall entry KEY for MODE (CurrentUser, AllUsers); Ostrel's shortcut
-# starts in WORKDIR.
+# and the console's start in WORKDIR.
 check_installed() {
     local folder=$1 menu=$2 key=$3 mode=$4 workdir=$5
     shift 5
@@ -467,8 +467,8 @@ check_installed() {
     lnk_has "$menu/Ostrel.lnk" "$folder\\ostrel.exe"
     lnk_has "$menu/Ostrel.lnk" "$workdir"
     lnk_has "$menu/Ostrel — ligne de commande.lnk" "C:\\windows\\system32\\cmd.exe"
-    lnk_has "$menu/Ostrel — ligne de commande.lnk" "/K ostrel-cli.exe --help"
-    lnk_has "$menu/Ostrel — ligne de commande.lnk" "$folder"
+    lnk_has "$menu/Ostrel — ligne de commande.lnk" "/K \"set \"PATH=$folder;%PATH%\" && ostrel-cli.exe --help\""
+    lnk_has "$menu/Ostrel — ligne de commande.lnk" "$workdir"
     lnk_has "$menu/Désinstaller Ostrel.lnk" "$folder\\Uninstall.exe"
 
     local size

@@ -142,10 +142,13 @@ Section "Ostrel"
   SetOutPath "$DOCUMENTS"
   CreateShortCut "${MENU_FOLDER}\${SHORTCUT_PROGRAM}" "$INSTDIR\ostrel.exe" "" \
                  "$INSTDIR\ostrel.exe" 0 SW_SHOWNORMAL "" "Échange de données entre Result'arc et ZELKOR"
-  ; A console in the program's folder, showing the commands.
-  SetOutPath "$INSTDIR"
-  CreateShortCut "${MENU_FOLDER}\${SHORTCUT_CONSOLE}" "$SYSDIR\cmd.exe" "/K ostrel-cli.exe --help" \
+  ; A console there too (ostrel-cli writes its work files in the folder it
+  ; is started from, and Program Files is not writable), with the program's
+  ; folder on its PATH, showing the commands.
+  CreateShortCut "${MENU_FOLDER}\${SHORTCUT_CONSOLE}" "$SYSDIR\cmd.exe" \
+                 '/K "set "PATH=$INSTDIR;%PATH%" && ostrel-cli.exe --help"' \
                  "$INSTDIR\ostrel.exe" 0 SW_SHOWNORMAL "" "Ostrel en ligne de commande (ostrel-cli)"
+  SetOutPath "$INSTDIR"
   CreateShortCut "${MENU_FOLDER}\${SHORTCUT_UNINSTALL}" "$INSTDIR\Uninstall.exe" "/$MultiUser.InstallMode"
 
   ; Settings > Apps.
