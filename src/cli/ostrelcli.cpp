@@ -7,7 +7,6 @@
 #include "resultarcdirectory.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMap>
 #include <QSettings>
 
@@ -251,15 +250,7 @@ QString OstrelCli::checkDirectory()
         report(recovered);
     // So is an update whose end was never seen.
     if (InterruptedUpdate::isPending(checked.directory())) {
-        InterruptedUpdate check;
-        QEventLoop loop;
-        Notice told;
-        QObject::connect(&check, &InterruptedUpdate::finished, &loop, [&](const Notice &notice) {
-            told = notice;
-            loop.quit();
-        });
-        check.check(checked.directory());
-        loop.exec();
+        const Notice told = InterruptedUpdate().checkAndWait(checked.directory());
         if (!told.isNull())
             report(told);
     }

@@ -9,7 +9,6 @@
 #include "resultarcdirectory.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QSettings>
 
@@ -39,25 +38,17 @@ QString Ostrel::checkResultarcDir()
     // is told before the volunteer goes on.
     if (InterruptedUpdate::isPending(checked.directory())) {
         InterruptedUpdate check;
-        QEventLoop loop;
-        Notice told;
-        bool closed = false;
-        connect(&check, &InterruptedUpdate::finished, &loop, [&](const Notice &notice) {
-            told = notice;
-            loop.quit();
-        });
         // Closed meanwhile: the read is ended, nothing more is done, and
         // the note waits for the next start.
-        connect(this, &QDialog::finished, &loop, [&] {
-            check.cancel();
+        bool closed = false;
+        connect(this, &QDialog::finished, &check, [&] {
             closed = true;
-            loop.quit();
+            check.cancel();
         });
         const bool wasBusy = busy;
         setBusy(true);
         showStep(JobStep::ReadBack);
-        check.check(checked.directory());
-        loop.exec();
+        const Notice told = check.checkAndWait(checked.directory());
         setBusy(wasBusy);
         if (closed)
             return QString();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using Answer = ResultarcAccess::Answer;
 
@@ -124,8 +125,9 @@ void tst_InterruptedUpdate::nothingToTell()
     QCOMPARE(QFile::exists(InterruptedUpdate::notePath(dir.path())), note);
 }
 
-// Ended before the table answered (the window was closed): nothing is told,
-// even by an answer already on its way, and the next start tells it.
+// Ended before the table answered (the window was closed): the wait ends,
+// nothing is told, even by an answer already on its way, and the next start
+// tells it.
 void tst_InterruptedUpdate::cancelledReadWaits()
 {
     QTemporaryDir dir;
@@ -137,20 +139,23 @@ void tst_InterruptedUpdate::cancelledReadWaits()
     access.holdQueries = true;
     InterruptedUpdate check(&access);
     QSignalSpy finished(&check, &InterruptedUpdate::finished);
-    check.check(dir.path());
-    QCOMPARE(access.queries.size(), 1);
-    check.cancel();
+    int asked = 0;
+    QTimer::singleShot(0, &check, [&] {
+        asked = access.queries.size();
+        check.cancel();
+        emit access.answered(shown);
+    });
+    QVERIFY(check.checkAndWait(dir.path()).isNull());
+    QCOMPARE(asked, 1);
     QCOMPARE(access.cancels, 1);
-    emit access.answered(shown);
     QCoreApplication::processEvents();
     QCOMPARE(finished.count(), 0);
     QVERIFY(InterruptedUpdate::isPending(dir.path()));
 
     access.holdQueries = false;
     access.answers = {shown};
-    check.check(dir.path());
-    QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(finished.first().first().value<Notice>().title, QString("Mise à jour interrompue"));
+    QCOMPARE(check.checkAndWait(dir.path()).title, QString("Mise à jour interrompue"));
+    QCOMPARE(finished.count(), 1);
     QVERIFY(!InterruptedUpdate::isPending(dir.path()));
 }
 

@@ -97,11 +97,27 @@ void InterruptedUpdate::check(const QString &directory)
     access->query(directory, readBackQuery());
 }
 
+Notice InterruptedUpdate::checkAndWait(const QString &directory)
+{
+    QEventLoop loop;
+    Notice told;
+    connect(this, &InterruptedUpdate::finished, &loop, [&](const Notice &notice) {
+        told = notice;
+        loop.quit();
+    });
+    waiting = &loop;
+    check(directory);
+    loop.exec();
+    return told;
+}
+
 void InterruptedUpdate::cancel()
 {
     ++generation;
     if (std::exchange(asking, false))
         access->cancel();
+    if (waiting)
+        waiting->quit();
 }
 
 void InterruptedUpdate::answered(const ResultarcAccess::Answer &answer)

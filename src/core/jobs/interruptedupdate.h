@@ -2,6 +2,7 @@
 #define INTERRUPTEDUPDATE_H
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,6 +41,10 @@ public:
     // Reads the table back when a note is pending; finished() then carries
     // what to tell (null: nothing was pending). Always from the event loop.
     void check(const QString &directory);
+    // check(), waiting in a local event loop for what it tells, for a
+    // front-end that tells it before going on: null when nothing was
+    // pending, or when cancel() was called meanwhile.
+    Notice checkAndWait(const QString &directory);
     // Ends a read that has not answered; no signal follows, and the note
     // stays for the next start.
     void cancel();
@@ -57,6 +62,7 @@ private:
     QStringList lines;
     bool asking = false;
     int generation = 0;
+    QPointer<QEventLoop> waiting; // checkAndWait()'s loop, while it runs
 };
 
 #endif // INTERRUPTEDUPDATE_H
