@@ -14,6 +14,7 @@
 #include "demoinstall.h"
 #include "filesizecap.h"
 #include "gatedhelper.h"
+#include "interruptedupdate.h"
 #include "ostrelcli.h"
 #include "wdrequest.h"
 #include "permissionsguard.h"
@@ -203,6 +204,8 @@ private slots:
     void identifiersPast32Bits_data();
     void identifiersPast32Bits();
     void queryHelperNeverEnds();
+    void interruptedUpdateTold_data();
+    void interruptedUpdateTold();
 
 private:
     // The dialog's export of the archers of one competition and shoot.
@@ -1615,4 +1618,46 @@ void tst_Cli::restoreWaitsOnTerminal()
 }
 
 OSTREL_CORE_TEST_MAIN(tst_Cli)
+void tst_Cli::interruptedUpdateTold_data()
+{
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("every score there: on standard output")
+        << true << "Result'arc montre 39 des 39 scores écrits.";
+    QTest::newRow("the script never ran: on standard error")
+        << false << "Vérifiez les scores dans Result'arc : la table d'avant est gardée dans Resultat-old.FIC et "
+                    "l'historique.";
+}
+
+// A command on a folder where an update's end was never seen tells what
+// Result'arc shows of it, once, then does its own work.
+void tst_Cli::interruptedUpdateTold()
+{
+    QFETCH(bool, applied);
+    QFETCH(QString, told);
+
+    if (applied) {
+        RUN_CLI(update, {"--resultarc", demo->resultarc, "update", demo->results}, work);
+        QVERIFY2(update.exitCode == 0, qPrintable(describe(update)));
+    }
+    const QString directory = QFileInfo(demo->resultarc).canonicalFilePath();
+    QVERIFY(InterruptedUpdate::writeNote(directory, resultLines(readFile(demo->results))));
+
+    RUN_CLI(check, {"--resultarc", demo->resultarc, "check", demo->results}, work);
+    const QString out = QString::fromUtf8(check.out);
+    const QString err = QString::fromUtf8(check.err);
+    QVERIFY2((applied ? out : err).contains(told), qPrintable(describe(check)));
+    QVERIFY2((applied ? out : err).contains(" n'a pas été vue jusqu'à son terme : Ostrel a été fermé pendant "
+                                            "l'écriture."),
+             qPrintable(describe(check)));
+    // Told before the command's own output.
+    if (applied)
+        QVERIFY2(out.indexOf(told) < out.indexOf(demoLook.section('\n', 0, 0)), qPrintable(describe(check)));
+    QVERIFY2(out.contains(demoLook.section('\n', 0, 0)), qPrintable(describe(check)));
+    QVERIFY(!QFile::exists(InterruptedUpdate::notePath(directory)));
+
+    RUN_CLI(again, {"--resultarc", demo->resultarc, "check", demo->results}, work);
+    QVERIFY2(!QString::fromUtf8(again.out + again.err).contains("jusqu'à son terme"), qPrintable(describe(again)));
+}
+
 #include "tst_cli.moc"
