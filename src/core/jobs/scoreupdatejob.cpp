@@ -78,6 +78,17 @@ WorkLock::Result lockResultOf(ScoreUpdateJob::Stage stage)
     }
 }
 
+// The notes on the refused lines among these.
+QStringList refusedNotes(const QVector<ScoreUpdateJob::Line> &lines)
+{
+    QVector<const ReviewLine *> refused;
+    for (const ScoreUpdateJob::Line &line : lines) {
+        if (line.verdict == ReviewLine::Verdict::Refused)
+            refused.append(&line);
+    }
+    return refusedLineNotes(refused);
+}
+
 // The file's lines as read, from their verdicts.
 QStringList textsOf(const QVector<ScoreUpdateJob::Line> &lines)
 {
@@ -138,21 +149,6 @@ int ScoreUpdateJob::usableCount(const QVector<Line> &lines)
 {
     return int(std::count_if(lines.cbegin(), lines.cend(),
                              [](const Line &line) { return line.verdict == Line::Verdict::Usable; }));
-}
-
-int ScoreUpdateJob::refusedCount(const QVector<Line> &lines)
-{
-    return int(std::count_if(lines.cbegin(), lines.cend(),
-                             [](const Line &line) { return line.verdict == Line::Verdict::Refused; }));
-}
-
-const ScoreUpdateJob::Line *ScoreUpdateJob::firstRefused(const QVector<Line> &lines)
-{
-    for (const Line &line : lines) {
-        if (line.verdict == Line::Verdict::Refused)
-            return &line;
-    }
-    return nullptr;
 }
 
 ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directory, QString *historyFailure)
@@ -263,7 +259,7 @@ ScoreUpdateJob::Plan ScoreUpdateJob::plan(const QString &directory, const QStrin
     plan.directory = directory;
     plan.review = reviewScoreLines(lines, nullptr);
     plan.usable = usableCount(plan.review.lines);
-    plan.refused = refusedCount(plan.review.lines);
+    plan.refused = plan.review.leftOut;
     plan.stage = plan.usable > 0 ? Stage::Done : Stage::NothingToDo;
     return plan;
 }
@@ -386,7 +382,7 @@ void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
                                      nullptr, &lastExport);
     if (usableCount(judged.review.lines) == 0) {
         judged.usable = 0;
-        judged.refused = refusedCount(judged.review.lines);
+        judged.refused = judged.review.leftOut;
         judged.stage = Stage::UnknownTargets;
         releaseLocks();
         emitPrepared(judged);
@@ -420,7 +416,7 @@ void ScoreUpdateJob::beforeAnswered(const ResultarcAccess::Answer &answer)
     judged.review = reviewScoreLines(textsOf(judged.review.lines), targets.checked ? &targets.known : nullptr,
                                      &judged.before, &lastExport);
     judged.usable = usableCount(judged.review.lines);
-    judged.refused = refusedCount(judged.review.lines);
+    judged.refused = judged.review.leftOut;
     emitPrepared(judged);
 }
 
@@ -639,16 +635,11 @@ Notice ScoreUpdateJob::noticeOf(ReadFailure failure, const QString &fileName)
 
 Notice ScoreUpdateJob::noticeOf(const Plan &plan)
 {
-    QVector<const ReviewLine *> refused;
-    for (const ReviewLine &line : plan.review.lines) {
-        if (line.verdict == ReviewLine::Verdict::Refused)
-            refused.append(&line);
-    }
     switch (plan.stage) {
     case Stage::NothingToDo:
-        return noScoreNotice(plan.review.firstRefused(), refusedLineNotes(refused));
+        return noScoreNotice(plan.review.firstRefused(), refusedNotes(plan.review.lines));
     case Stage::UnknownTargets:
-        return unknownTargetsNotice(refusedLineNotes(refused));
+        return unknownTargetsNotice(refusedNotes(plan.review.lines));
     case Stage::TargetsUnreadable:
         return targetsUnreadableNotice();
     case Stage::WorkFolder:
@@ -709,10 +700,6 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
         notice = scoresNotReadNotice(readBack.failure, outcome.written, outcome.leftOut, kept);
         break;
     }
-    QVector<const ReviewLine *> refused;
-    refused.reserve(outcome.refused.size());
-    for (const Line &line : outcome.refused)
-        refused.append(&line);
-    notice.notes = refusedLineNotes(refused);
+    notice.notes = refusedNotes(outcome.refused);
     return notice;
 }

@@ -167,10 +167,6 @@ public:
     // Judges every line, in order.
     static QVector<Line> classify(const QStringList &lines);
     static int usableCount(const QVector<Line> &lines);
-    // The lines left out, a header line aside.
-    static int refusedCount(const QVector<Line> &lines);
-    // The first refused line, or null.
-    static const Line *firstRefused(const QVector<Line> &lines);
     // The lines judged, without asking Result'arc: a plan ready to apply
     // when a line gives a score.
     static Plan plan(const QString &directory, const QStringList &lines);
