@@ -723,15 +723,16 @@ void tst_Cli::warningsStopTheUpdate_data()
     const QString today = QDate::currentDate().toString("dd/MM/yyyy");
     const QString montlucon = "Concours salle de Montluçon Montluçon 2025-12-06";
     const QString vichy = "Concours salle de Vichy Vichy 2026-01-17";
-    const QString rankedLook = "Écrire 39 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 39 cibles\n"
+    const QString rankedHeading = "Écrire 39 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 39 cibles\n"
         "Le dernier export pour ZELKOR était : " + vichy + ", départ 1 (" + today + "). Ce fichier écrit dans : "
         + montlucon + ", départ 1.\n"
         "39 de ces cibles ont déjà un score dans Result'arc : il sera remplacé.\n"
         "3 archers du départ 1 n'ont pas de score dans ce fichier.\n"
         "Une colonne de trop au début ? Les valeurs semblent décalées.\n"
-        "39 lignes à vérifier.\n"
-        "1\t1\tVINCENT François\tArchers Clermontois\t520\t395\tremplace 520 ; impossible : les 10 et les 9 "
-        "valent plus que le total ; score en baisse (520 → 395) ; champs en trop ignorés\n";
+        "39 lignes à vérifier.\n";
+    const QString rankedLook = rankedHeading
+        + "1\t1\tVINCENT François\tArchers Clermontois\t520\t395\tremplace 520 ; impossible : les 10 et les 9 "
+          "valent plus que le total ; score en baisse (520 → 395) ; champs en trop ignorés\n";
     const QString stopped = "des lignes sont à vérifier : rien n'a été écrit ; relancez avec --force pour écrire "
                             "quand même\n";
     QTest::newRow("a rank in front, after Vichy's export: check")
@@ -741,15 +742,8 @@ void tst_Cli::warningsStopTheUpdate_data()
         << "39 lignes impossibles, 39 scores en baisse, 39 scores d'une autre compétition remplacés.\n" + stopped;
     QTest::newRow("a rank in front: update --force writes")
         << QByteArray("ranked") << vichy1 << QStringList{"update", "RESULTS", "--force"} << 0
-        << "Écrire 39 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 39 cibles\n"
-               "Le dernier export pour ZELKOR était : " + vichy + ", départ 1 (" + today + "). Ce fichier écrit "
-               "dans : " + montlucon + ", départ 1.\n"
-               "39 de ces cibles ont déjà un score dans Result'arc : il sera remplacé.\n"
-               "3 archers du départ 1 n'ont pas de score dans ce fichier.\n"
-               "Une colonne de trop au début ? Les valeurs semblent décalées.\n"
-               "39 lignes à vérifier.\n"
-               "Les scores ont été mis à jour dans Result'arc.\n"
-               "39 scores écrits et relus dans Result'arc.\n"
+        << rankedHeading + "Les scores ont été mis à jour dans Result'arc.\n"
+                           "39 scores écrits et relus dans Result'arc.\n"
         << "";
     // Sound values, of another competition than the export's alone.
     const QString montluconLook = "Écrire 2 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 2 cibles\n"
