@@ -7,6 +7,7 @@
 #include "resultarcdirectory.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMap>
 #include <QSettings>
 
@@ -241,8 +242,10 @@ QString OstrelCli::checkDirectory()
         report(directoryRefusedNotice(checked, typed));
         return QString();
     }
-    // Remembered as the dialog remembers it, for the next run of either.
-    QSettings().setValue(QStringLiteral("resultarcpath"), typed);
+    // Remembered as the dialog remembers it, for the next run of either,
+    // which may start in another folder: a relative path is made absolute.
+    QSettings().setValue(QStringLiteral("resultarcpath"),
+                         QDir::isRelativePath(typed) ? QDir::cleanPath(QDir::current().absoluteFilePath(typed)) : typed);
     // A restore cut short on this folder is seen through before anything
     // else is done there.
     const Notice recovered = RestoreJob::finishInterrupted(checked.directory());

@@ -342,13 +342,16 @@ void tst_Cli::competitions_data()
     QTest::addColumn<bool>("stored");        // given through the dialog's setting
     QTest::addColumn<bool>("withoutWdd");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("relative"); // typed relative to the current folder
 
-    QTest::newRow("--resultarc") << "%1" << false << false << 0;
-    QTest::newRow("the dialog's directory") << "%1" << true << false << 0;
-    QTest::newRow("ffta.exe itself") << "%1/ffta.exe" << false << false << 0;
-    QTest::newRow("FFTA.wdd missing") << "%1" << false << true << 0;
-    QTest::newRow("not Result'arc") << "%1/.." << false << false << 3;
-    QTest::newRow("stored directory gone") << "%1/gone" << true << false << 3;
+    QTest::newRow("--resultarc") << "%1" << false << false << 0 << false;
+    QTest::newRow("the dialog's directory") << "%1" << true << false << 0 << false;
+    QTest::newRow("ffta.exe itself") << "%1/ffta.exe" << false << false << 0 << false;
+    QTest::newRow("FFTA.wdd missing") << "%1" << false << true << 0 << false;
+    QTest::newRow("not Result'arc") << "%1/.." << false << false << 3 << false;
+    QTest::newRow("stored directory gone") << "%1/gone" << true << false << 3 << false;
+    // A later command may start in another folder.
+    QTest::newRow("relative --resultarc, remembered absolute") << "%1" << false << false << 0 << true;
 }
 
 void tst_Cli::competitions()
@@ -357,8 +360,11 @@ void tst_Cli::competitions()
     QFETCH(bool, stored);
     QFETCH(bool, withoutWdd);
     QFETCH(int, exitCode);
+    QFETCH(bool, relative);
 
-    const QString typed = directory.arg(demo->resultarc);
+    const QString absolute = directory.arg(demo->resultarc);
+    const QString typed = relative ? QDir(work).relativeFilePath(absolute) : absolute;
+    QVERIFY(!relative || QDir::isRelativePath(typed));
     if (stored) {
         QSettings().setValue("resultarcpath", typed);
         QSettings().sync();
@@ -375,7 +381,8 @@ void tst_Cli::competitions()
         QVERIFY2(run.err.isEmpty(), run.err.constData());
         if (withoutWdd)
             QCOMPARE(readFile(demo->file("FFTA.wdd")), readFile(":/FFTA.wdd"));
-        QCOMPARE(settings.value("resultarcpath").toString(), typed); // remembered as typed
+        // Remembered as typed, a relative path made absolute.
+        QCOMPARE(settings.value("resultarcpath").toString(), relative ? QDir::cleanPath(absolute) : typed);
     } else {
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains("ffta.exe introuvable dans " + typed.toUtf8()), qPrintable(describe(run)));
