@@ -15,7 +15,14 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
     exit 1
 fi
 
-bash scripts/setup.sh ostrel ostrel-cli SQLSelectHelper SQLScriptHelper resultarc-demo
+if [ ! -x "$root/build/ostrel" ]; then
+    echo "Première construction : elle peut prendre quelques minutes avant que la fenêtre s'ouvre."
+    echo "First build: it may take a few minutes before the window opens."
+fi
+# Configured as the test command configures it, so that scripts/test.sh
+# afterwards builds only what is left (the tests), not everything again.
+bash scripts/setup.sh -DOSTREL_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON \
+    ostrel ostrel-cli SQLSelectHelper SQLScriptHelper resultarc-demo
 
 demo=$root/build/demo
 resultarc=$demo/resultarc
@@ -34,11 +41,21 @@ ini_value() {
 export XDG_CONFIG_HOME=$demo/config
 export XDG_DATA_HOME=$demo/data
 mkdir -p "$XDG_CONFIG_HOME/ZELKOR"
+# The demo's folder and results file are set again at every start; the rest
+# (the last export for ZELKOR, say) is kept from one run to the next.
+conf=$XDG_CONFIG_HOME/ZELKOR/Ostrel.conf
+kept=
+if [ -f "$conf" ]; then
+    kept=$(awk '/^\[/ { general = ($0 == "[General]") }
+                !(general && /^(resultarcpath|loadFilename)=/) && $0 != "[General]"' "$conf")
+fi
 {
     echo "[General]"
     echo "resultarcpath=$(ini_value "$resultarc")"
     echo "loadFilename=$(ini_value "$resultarc/zelkor-results.csv")"
-} > "$XDG_CONFIG_HOME/ZELKOR/Ostrel.conf"
+    if [ -n "$kept" ]; then printf '%s\n' "$kept"; fi
+} > "$conf.new"
+mv "$conf.new" "$conf"
 
 if [ ! -x "$root/build/ostrel" ]; then
     echo "build/ostrel est introuvable : la construction a échoué." >&2
