@@ -1,6 +1,7 @@
 #include "backups.h"
 
 #include "backuphistory.h"
+#include "entrypurpose.h"
 #include "messages.h"
 #include "ostrelcli.h"
 
@@ -28,6 +29,9 @@ int Backups::execute(OstrelCli &cli, const QStringList &)
         cli.out() << entry.name << '\t' << entry.made.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) << '\t'
             << entry.origin << '\t' << size("Resultat.FIC", entry.dataSize) << '\t'
             << size("Resultat.ndx", entry.indexSize);
+        const QString purpose = EntryPurpose::read(entry.path).text();
+        if (!purpose.isEmpty())
+            cli.out() << '\t' << purpose;
         if (BackupHistory::check(entry).state == EntryManifest::State::Damaged)
             cli.out() << '\t' << damagedEntryMark();
         cli.out() << '\n';

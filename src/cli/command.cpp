@@ -45,15 +45,17 @@ bool Command::readResults(OstrelCli &cli, const QString &fileName, QStringList *
 int Command::prepareUpdate(OstrelCli &cli, const QString &resultsFile, ScoreUpdateJob &job, QString *dir,
                            ScoreUpdateJob::Plan *plan)
 {
-    QStringList lines;
-    if (!readResults(cli, resultsFile, &lines))
-        return OstrelCli::BadInput;
+    // The folder first: what an earlier run left unfinished there is told
+    // before the results file is read.
     *dir = cli.checkDirectory();
     if (dir->isEmpty())
         return OstrelCli::BadInput;
+    QStringList lines;
+    if (!readResults(cli, resultsFile, &lines))
+        return OstrelCli::BadInput;
 
     const QString folder = *dir;
-    *plan = runJob(job, &ScoreUpdateJob::prepared, [&] { job.prepare(folder, lines); });
+    *plan = runJob(job, &ScoreUpdateJob::prepared, [&] { job.prepare(folder, lines, resultsFile); });
     return planStatus(cli, *plan);
 }
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QLabel>
+#include <QListWidget>
 #include <QFileInfo>
 #include <QMap>
 #include <QSettings>
@@ -72,6 +73,7 @@ Ostrel::Ostrel(int mode, const QStringList &resultLines)
     connect(&scoreJob, &ScoreUpdateJob::finished, this, &Ostrel::scoreUpdateFinished);
     connect(&restoreJob, &RestoreJob::prepared, this, &Ostrel::restorePrepared);
     connect(&restoreJob, &RestoreJob::finished, this, &Ostrel::restoreFinished);
+    connect(ui->backupListWidget, &QListWidget::currentRowChanged, this, &Ostrel::restoreChoicePicked);
     // While a helper works, a line says what Ostrel waits for.
     connect(&exportJob, &EntryExportJob::step, this, &Ostrel::showStep);
     connect(&scoreJob, &ScoreUpdateJob::step, this, &Ostrel::showStep);

@@ -100,6 +100,9 @@ private:
     void pageShown(int page);
     bool mayCloseNow();
     void setBusy(bool busy);
+    bool tellInterrupted(const QString &directory);
+    void growWithinScreen(const QSize &wanted);
+    void restoreChoicePicked(int row);
     // While busy: one line saying what the helper is doing, and a bar.
     void showStep(JobStep step);
     void reportLaunchFailure(const QString &program);
@@ -157,6 +160,7 @@ private:
     // The Result'arc directory of the restore page, and what it offers.
     QString restoreDirectory;
     QVector<RestoreJob::Choice> restoreChoices;
+    bool fillingRestoreChoices = false;
 };
 
 #endif // OSTREL_H

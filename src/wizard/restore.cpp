@@ -6,7 +6,10 @@
 #include "ui_ostrel.h"
 
 #include <QColor>
+#include <QListWidget>
 #include <QListWidgetItem>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 void Ostrel::showRestoreChoices()
@@ -19,15 +22,28 @@ void Ostrel::showRestoreChoices()
         return;
     }
     ui->stackedWidget->setCurrentIndex(RestorePage);
-    // Each copy on one line, its sizes in view: a window still at the size
-    // of the first pages grows.
-    resize(qMax(width(), 1000), height());
+    // Each copy on one line, what it was taken before in view: a window
+    // still at the size of the first pages grows, within the screen.
+    QListWidget *list = ui->backupListWidget;
+    const int listWidth = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+        + list->verticalScrollBar()->sizeHint().width();
+    growWithinScreen(QSize(qMax(1000, width() - list->width() + listWidth), height()));
+}
+
+// A copy that cannot go back says why as soon as it is picked, and what
+// else can be; it stays picked, so that Remettre puts back nothing else.
+void Ostrel::restoreChoicePicked(int row)
+{
+    if (fillingRestoreChoices || row < 0 || row >= restoreChoices.size())
+        return;
+    showNotice(RestoreJob::unavailable(restoreDirectory, restoreChoices.at(row), &restoreChoices));
 }
 
 // The list of page 4, newest first, the newest that can go back chosen. A
 // damaged copy shows why, greyed: it cannot be chosen.
 bool Ostrel::fillRestoreChoices(const QString &directory)
 {
+    const QScopedValueRollback<bool> filling(fillingRestoreChoices, true);
     restoreDirectory = directory;
     restoreChoices = RestoreJob::choices(directory);
     ui->backupListWidget->clear();
@@ -35,10 +51,10 @@ bool Ostrel::fillRestoreChoices(const QString &directory)
     for (const RestoreJob::Choice &choice : qAsConst(restoreChoices)) {
         auto *item = new QListWidgetItem(choice.text);
         item->setToolTip(choice.text);
-        if (choice.state == RestoreJob::State::Damaged) {
-            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+        // Greyed, but it can still be picked: picking it says why it
+        // cannot go back.
+        if (!RestoreJob::unavailable(directory, choice, &restoreChoices).isNull())
             item->setForeground(QColor(Qt::gray));
-        }
         else if (first < 0)
             first = ui->backupListWidget->count();
         ui->backupListWidget->addItem(item);

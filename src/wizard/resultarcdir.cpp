@@ -31,28 +31,35 @@ QString Ostrel::checkResultarcDir()
         return QString();
     }
     QSettings().setValue(QStringLiteral("resultarcpath"), text);
-    // A restore cut short on this folder is seen through before anything
-    // else is done there.
-    showNotice(RestoreJob::finishInterrupted(checked.directory()));
-    // So is an update whose end was never seen: what Result'arc shows of it
-    // is told before the volunteer goes on.
-    if (InterruptedUpdate::isPending(checked.directory())) {
-        InterruptedUpdate check;
-        // Closed meanwhile: the read is ended, nothing more is done, and
-        // the note waits for the next start.
-        bool closed = false;
-        connect(this, &QDialog::finished, &check, [&] {
-            closed = true;
-            check.cancel();
-        });
-        const bool wasBusy = busy;
-        setBusy(true);
-        showStep(JobStep::ReadBack);
-        const Notice told = check.checkAndWait(checked.directory());
-        setBusy(wasBusy);
-        if (closed)
-            return QString();
-        showNotice(told);
-    }
+    if (!tellInterrupted(checked.directory()))
+        return QString();
     return checked.directory();
+}
+
+// What an earlier run left unfinished in the directory is seen through or
+// told before anything else is done there: a restore cut short is finished
+// or rolled back, and what Result'arc shows of an update whose end was
+// never seen is told. False when the window was closed meanwhile.
+bool Ostrel::tellInterrupted(const QString &directory)
+{
+    showNotice(RestoreJob::finishInterrupted(directory));
+    if (!InterruptedUpdate::isPending(directory))
+        return true;
+    InterruptedUpdate check;
+    // Closed meanwhile: the read is ended, nothing more is done, and the
+    // note waits for the next start.
+    bool closed = false;
+    connect(this, &QDialog::finished, &check, [&] {
+        closed = true;
+        check.cancel();
+    });
+    const bool wasBusy = busy;
+    setBusy(true);
+    showStep(JobStep::ReadBack);
+    const Notice told = check.checkAndWait(directory);
+    setBusy(wasBusy);
+    if (closed)
+        return false;
+    showNotice(told);
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "ui_ostrel.h"
 
 #include "messages.h"
+#include "resultarcdirectory.h"
 #include "scorereviewmodel.h"
 
 #include <QDebug>
@@ -23,13 +24,22 @@
 
 void Ostrel::updateScores()
 {
-    if (standalone && !loadResultsFile())
-        return;
+    if (standalone) {
+        // What an earlier run left unfinished in the folder given is told
+        // at once, before the results file is asked for.
+        const QString given = ResultarcDirectory::installed(ui->lineEditFFTA->text());
+        if (!given.isEmpty() && !tellInterrupted(given))
+            return;
+        if (!loadResultsFile())
+            return;
+    }
     const QString dir = checkResultarcDir();
     if (dir.isEmpty())
         return;
     setBusy(true);
-    scoreJob.prepare(dir, resultLines);
+    // The file just read (standalone) is named with the copy of the table.
+    scoreJob.prepare(dir, resultLines,
+                     standalone ? QSettings().value(QStringLiteral("loadFilename")).toString() : QString());
 }
 
 void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Plan &plan)
@@ -109,11 +119,19 @@ void Ostrel::fitReview()
             wanted -= given;
         }
     }
-    const QSize fitted(qBound(width(), wanted, screen.width() - frame.width()),
-                       qBound(height(), 560, screen.height() - frame.height()));
+    growWithinScreen(QSize(wanted, 560));
+}
+
+// Grown about its centre to the size wanted (never shrunk), as far as the
+// screen's available area allows, and kept on the screen.
+void Ostrel::growWithinScreen(const QSize &wanted)
+{
+    const QRect screen = this->screen()->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fitted(qBound(width(), wanted.width(), screen.width() - frame.width()),
+                       qBound(height(), wanted.height(), screen.height() - frame.height()));
     if (fitted == size())
         return;
-    // Grown about its centre, and kept on the screen.
     const QPoint centre = frameGeometry().center();
     resize(fitted);
     QRect placed = frameGeometry();

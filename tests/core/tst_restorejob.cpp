@@ -6,6 +6,7 @@
 #include "restorejob.h"
 
 #include "coretestsupport.h"
+#include "entrypurpose.h"
 #include "restorejournal.h"
 #include "scoreupdatejob.h"
 #include "tablepair.h"
@@ -46,6 +47,8 @@ private slots:
     void interruptedSwapIsFinished_data();
     void interruptedSwapIsFinished();
     void strangeFilesAreLeftAlone();
+    void listSaysWhatEachCopyIs();
+    void purposeKeepsAnyName();
 
 private:
     QString file(const QString &name) const { return resultarc->path() + '/' + name; }
@@ -133,6 +136,13 @@ void tst_RestoreJob::states_data()
     QTest::newRow("old pair of an earlier version")
         << "old pair not noted" << true << unverifiable
         << "non vérifiable : aucune sauvegarde de l'historique n'a été faite avec elle";
+    // The pair is checked against what was recorded with the entry, not
+    // against the entry's files.
+    QTest::newRow("old pair whose entry was damaged since")
+        << "entry index" << true << intact << "";
+    QTest::newRow("old pair whose entry has no manifest")
+        << "entry manifest gone" << true << unverifiable
+        << "non vérifiable : la sauvegarde %1 faite avec elle n'a pas d'empreinte (contenu.txt)";
     QTest::newRow("old pair whose entry is gone")
         << "entry removed" << true << unverifiable
         << "non vérifiable : la sauvegarde %1 faite avec elle n'est plus dans l'historique";
@@ -155,6 +165,13 @@ void tst_RestoreJob::states()
     });
     QVERIFY(found != choices.cend());
     QCOMPARE(int(found->state), state);
+    if (oldPair && state == int(RestoreJob::State::Intact)) {
+        // Named by the entry that holds the same files, and whether that
+        // entry is still whole.
+        const QString same = ", la même que la sauvegarde " + entry;
+        QVERIFY2(found->text.endsWith(damage.isEmpty() ? same : same + " (abîmée depuis dans l'historique)"),
+                 qPrintable(found->text));
+    }
     if (mark.isEmpty())
         QVERIFY2(!found->text.contains(" — "), qPrintable(found->text));
     else
@@ -386,6 +403,61 @@ void tst_RestoreJob::strangeFilesAreLeftAlone()
     QCOMPARE(readFile(file("Resultat.FIC")), firstData);
     QCOMPARE(readFile(file("Resultat.ndx")), firstIndex);
     QVERIFY(QFile::exists(RestoreJournal::path(dir)));
+}
+
+// Each copy of the list says what it was taken before; the sizes only
+// where they tell it apart, and Resultat-old names the entry it matches.
+void tst_RestoreJob::listSaysWhatEachCopyIs()
+{
+    const QString dir = QDir(resultarc->path()).canonicalPath();
+    const QDateTime restored(QDate(2026, 12, 18), QTime(10, 15, 26));
+    QCOMPARE(ScoreUpdateJob::backUpTable(
+                 dir, nullptr, EntryPurpose::update("/club/tir/zelkor-results.csv", "Montluçon", 1, 39)),
+             ScoreUpdateJob::BackupFailure::None);
+    QCOMPARE(ScoreUpdateJob::backUpTable(dir, nullptr, EntryPurpose::update(QString(), "Montluçon", 2, 1)),
+             ScoreUpdateJob::BackupFailure::None);
+    QVERIFY(writeFile(file("Resultat.FIC"), laterData));
+    QCOMPARE(ScoreUpdateJob::backUpTable(dir, nullptr, EntryPurpose::restore(restored)),
+             ScoreUpdateJob::BackupFailure::None);
+    const QString newest = BackupHistory::oldPair(dir).entry;
+
+    const QVector<RestoreJob::Choice> choices = RestoreJob::choices(dir);
+    QCOMPARE(choices.size(), 4);
+    QVERIFY(choices.at(0).isOldPair());
+    QVERIFY2(choices.at(0).text.endsWith(", la même que la sauvegarde " + newest), qPrintable(choices.at(0).text));
+    QCOMPARE(choices.at(1).entry.name, newest);
+    QVERIFY2(choices.at(1).text.endsWith(" : avant la remise en place de la copie du 18/12/2026 10:15:26 ; "
+                                         "Resultat.FIC 28 octets, Resultat.ndx 10 octets"),
+             qPrintable(choices.at(1).text));
+    QVERIFY2(choices.at(2).text.endsWith(" : avant la mise à jour de 1 score (Montluçon, départ 2)"),
+             qPrintable(choices.at(2).text));
+    QVERIFY2(choices.at(3).text.endsWith(" : avant la mise à jour de zelkor-results.csv (Montluçon, départ 1, "
+                                         "39 scores)"),
+             qPrintable(choices.at(3).text));
+
+    // A copy put back records what the table it replaced was kept before.
+    RestoreJob job;
+    QSignalSpy finished(&job, &RestoreJob::finished);
+    job.apply(planFor(choices.at(3)));
+    QVERIFY(finished.wait(5000));
+    const auto outcome = finished.first().first().value<RestoreJob::Outcome>();
+    QVERIFY(outcome.restored);
+    QCOMPARE(EntryPurpose::read(BackupHistory::entry(outcome.savedEntry).path),
+             EntryPurpose::restore(choices.at(3).made));
+}
+
+void tst_RestoreJob::purposeKeepsAnyName()
+{
+    QTemporaryDir entry;
+    const EntryPurpose written =
+        EntryPurpose::update("/tir/a\tb\nc=%;.csv", "Salle ; 18 m\nfinale", 3, 2);
+    QCOMPARE(written.resultsFile, QString("a\tb\nc=%;.csv"));
+    QVERIFY(written.write(entry.path()));
+    QCOMPARE(EntryPurpose::read(entry.path()), written);
+    // None recorded: nothing is made up.
+    QVERIFY(QFile::remove(entry.path() + "/" + EntryPurpose::fileName()));
+    QCOMPARE(int(EntryPurpose::read(entry.path()).kind), int(EntryPurpose::Kind::Unknown));
+    QVERIFY(EntryPurpose::read(entry.path()).text().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_RestoreJob)

@@ -9,6 +9,7 @@
 #include "childboxes.h"
 #include "demoinstall.h"
 #include "dialogsteps.h"
+#include "entrypurpose.h"
 #include "modalanswerer.h"
 #include "testsupport.h"
 
@@ -396,7 +397,12 @@ void tst_UpdateChecks::historyOfTables()
         const QString path = BackupHistory::folder() + '/' + entries.at(i).name;
         const int update = 1 - i; // newest first
         QCOMPARE(QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{"Resultat.FIC", "Resultat.ndx", "contenu.txt", "origine.txt"}));
+                 (QStringList{"Resultat.FIC", "Resultat.ndx", "contenu.txt", "motif.txt", "origine.txt"}));
+        // What it was taken before: lines handed over by the host, no file.
+        const EntryPurpose purpose = EntryPurpose::read(path);
+        QCOMPARE(int(purpose.kind), int(EntryPurpose::Kind::Update));
+        QCOMPARE(purpose.resultsFile, QString());
+        QCOMPARE(purpose.scores, updates.at(update).size());
         QCOMPARE(readFile(path + "/Resultat.FIC"), tables.at(2 * update));
         QCOMPARE(readFile(path + "/Resultat.ndx"), tables.at(2 * update + 1));
         QCOMPARE(readFile(path + "/origine.txt"), (canonical + '\n').toUtf8());

@@ -10,6 +10,7 @@
 #include "modalanswerer.h"
 #include "testsupport.h"
 
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -120,6 +122,7 @@ private slots:
     void remettre();
     void unverifiableAsksFirst();
     void damagedIsRefused();
+    void fitsTheScreen();
     void noChangesNothing();
 
 private:
@@ -217,8 +220,9 @@ void tst_Restore::offered()
     auto *list = dialog.findChild<QListWidget *>("backupListWidget");
     for (int i = 0; i < shown.size(); ++i) {
         const bool damaged = texts.at(i).contains(QString::fromUtf8(" — abîmée"));
-        QCOMPARE(bool(list->item(i)->flags() & Qt::ItemIsSelectable), !damaged);
-        QCOMPARE(bool(list->item(i)->flags() & Qt::ItemIsEnabled), !damaged);
+        // Greyed, yet it can be picked: picking it says why it cannot go back.
+        QVERIFY(list->item(i)->flags() & Qt::ItemIsSelectable);
+        QCOMPARE(list->item(i)->foreground().color() == QColor(Qt::gray), damaged);
         if (shown.at(i) == "20260113") {
             // The entry made with the noted pair.
             QVERIFY2(texts.at(i).contains("(sauvegarde " + noted + ") : Resultat.FIC 9 octets, Resultat.ndx 9 octets"),
@@ -232,8 +236,10 @@ void tst_Restore::offered()
         const QString prefix = QString::fromUtf8(
             "Resultat-old.FIC et Resultat-old.ndx : la copie faite par la dernière mise à jour, le ");
         QVERIFY2(texts.at(i).startsWith(prefix), qPrintable(texts.at(i)));
-        const QDateTime made = QDateTime::fromString(texts.at(i).mid(prefix.size()), "dd/MM/yyyy HH:mm:ss");
+        const QDateTime made = QDateTime::fromString(texts.at(i).mid(prefix.size(), 19), "dd/MM/yyyy HH:mm:ss");
         QVERIFY(made >= before && made <= QDateTime::currentDateTime().addSecs(1));
+        // The same files as the entry made with it: that entry is named.
+        QCOMPARE(texts.at(i).mid(prefix.size() + 19), ", la même que la sauvegarde " + noted);
     }
     QCOMPARE(list->currentRow(), current);
     QCOMPARE(QApplication::focusWidget(), list);
@@ -356,8 +362,43 @@ void tst_Restore::damagedIsRefused()
     QCOMPARE(snapshot(resultarc), before);
     auto *list = dialog.findChild<QListWidget *>("backupListWidget");
     QVERIFY(listed(dialog).first().contains(QString::fromUtf8(" — abîmée : ")));
-    QVERIFY(!(list->item(0)->flags() & Qt::ItemIsSelectable));
+    QCOMPARE(list->item(0)->foreground().color(), QColor(Qt::gray));
     QCOMPARE(list->currentRow(), 1);
+
+    // Picked, it says why at once; it stays picked, and Remettre puts back
+    // nothing else.
+    answerer.clear();
+    list->setCurrentRow(0);
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().title, QString::fromUtf8("Copie abîmée"));
+    QCOMPARE(answerer.boxes.first().informativeText, QString::fromUtf8("Choisissez une autre copie dans la liste."));
+    QCOMPARE(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(answerer.boxes.size(), 2);
+    QCOMPARE(answerer.boxes.at(1).title, QString::fromUtf8("Copie abîmée"));
+    QCOMPARE(snapshot(resultarc), before);
+    QCOMPARE(page(dialog), 4);
+}
+
+// The page grows for its long lines, but never past the screen: every
+// button stays in view.
+void tst_Restore::fitsTheScreen()
+{
+    for (int i = 0; i < 3; ++i)
+        makeEntry(QString("2026011%1-100000").arg(i), resultarc);
+    Ostrel dialog(0, {});
+    dialog.show();
+    ModalAnswerer answerer;
+    QVERIFY(reachRestorePage(dialog, resultarc));
+    const QRect screen = dialog.screen()->availableGeometry();
+    QVERIFY2(screen.contains(dialog.frameGeometry()), qPrintable(QString("%1,%2 %3x%4").arg(dialog.frameGeometry().x())
+             .arg(dialog.frameGeometry().y()).arg(dialog.frameGeometry().width()).arg(dialog.frameGeometry().height())));
+    for (const char *name : {"okButton", "backButton", "abortButton"}) {
+        auto *button = dialog.findChild<QPushButton *>(name);
+        QVERIFY(button->isVisible());
+        const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(screen.contains(shown), name);
+    }
 }
 
 // No to the question: nothing changes anywhere and the page stays, ready

@@ -2,6 +2,7 @@
 
 #include "dialogsteps.h"
 #include "filesizecap.h"
+#include "interruptedupdate.h"
 #include "modalanswerer.h"
 #include "permissionsguard.h"
 #include "testsupport.h"
@@ -228,6 +229,7 @@ private slots:
     void resultsFileUnreadable_data();
     void resultsFileUnreadable();
     void resultsFileGone();
+    void interruptedWriteToldFirst();
     void scriptContent_data();
     void scriptContent();
     void orderOfChecks_data();
@@ -471,6 +473,31 @@ void tst_ScoreUpdate::resultsFileGone()
     QVERIFY(!QFile::exists(results));
     QVERIFY(answerer.boxes.isEmpty());
     QCOMPARE(QSettings().value("loadFilename").toString(), QString("earlier.csv"));
+    QVERIFY(!QFile::exists(f.script()));
+    VERIFY_STOPPED_ON_PAGE_1(dialog, f);
+}
+
+// An update whose end was never seen is told as soon as the folder is
+// given, before the results file is asked for: the volunteer learns of it
+// even when no file follows.
+void tst_ScoreUpdate::interruptedWriteToldFirst()
+{
+    Fixture f;
+    const QString directory = QFileInfo(f.resultarc).canonicalFilePath();
+    QVERIFY(InterruptedUpdate::writeNote(directory, {line12, line13}));
+
+    Ostrel dialog(0, {});
+    dialog.show();
+    ModalAnswerer answerer;
+    toScorePage(dialog, f.resultarc);
+    answerer.cancelFileDialog();
+    button(dialog, "okButton")->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.fileDialogs.size(), 1, helperTimeout);
+    QVERIFY(!answerer.fileDialogs.first().answered);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().title, QString::fromUtf8("Mise à jour interrompue"));
+    QVERIFY(!InterruptedUpdate::isPending(directory));
     QVERIFY(!QFile::exists(f.script()));
     VERIFY_STOPPED_ON_PAGE_1(dialog, f);
 }

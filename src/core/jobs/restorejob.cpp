@@ -10,6 +10,8 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QMap>
+#include <QPair>
 
 #include <algorithm>
 
@@ -28,10 +30,22 @@ QString stateMark(const RestoreJob::Choice &choice)
     return QString();
 }
 
-void describe(RestoreJob::Choice *choice)
+// A copy whose purpose is known shows its sizes only when asked; one
+// without shows them always, they are all that tells it apart.
+void describe(RestoreJob::Choice *choice, bool withSizes = true)
 {
-    choice->text = restoreChoiceText(choice->made, choice->entry.name, choice->dataSize, choice->indexSize,
-                                     stateMark(*choice));
+    if (choice->isOldPair() && !choice->sameAsEntry.isEmpty()) {
+        choice->text = oldPairChoiceText(choice->made, choice->sameAsEntry, choice->sameEntryDamaged,
+                                         stateMark(*choice));
+        return;
+    }
+    if (choice->isOldPair()) {
+        choice->text = restoreChoiceText(choice->made, QString(), choice->dataSize, choice->indexSize,
+                                         stateMark(*choice));
+        return;
+    }
+    choice->text = restoreChoiceText(choice->made, choice->entry.name, choice->purpose.text(), withSizes,
+                                     choice->dataSize, choice->indexSize, stateMark(*choice));
 }
 
 QString sourceOf(const RestoreJob::Choice &choice)
@@ -55,6 +69,7 @@ RestoreJob::Choice RestoreJob::entryChoice(const BackupHistory::Entry &entry)
     choice.made = entry.made;
     choice.dataSize = entry.dataSize;
     choice.indexSize = entry.indexSize;
+    choice.purpose = EntryPurpose::read(entry.path);
     if (entry.dataSize < 0 || entry.indexSize < 0) {
         choice.state = State::Damaged;
         choice.reason = missingFileReason(entry.dataSize < 0 ? QStringLiteral("Resultat.FIC")
@@ -91,18 +106,28 @@ RestoreJob::Choice RestoreJob::oldPairChoice(const QString &directory)
     if (!noted.known || noted.entry.isEmpty()) {
         choice.state = State::Unverifiable;
         choice.reason = oldPairNotRecordedReason();
-    } else if (entry.name.isEmpty() || BackupHistory::check(entry).state != EntryManifest::State::Matches) {
+    } else if (entry.name.isEmpty()) {
         choice.state = State::Unverifiable;
         choice.reason = oldPairEntryGoneReason(noted.entry);
     } else {
+        // The pair is compared with what was recorded of the entry's files
+        // when both were made: the entry's own files may have been damaged
+        // since, the pair still be whole.
         const QHash<QString, QString> pairFiles{{QStringLiteral("Resultat.FIC"), pair.data()},
                                                 {QStringLiteral("Resultat.ndx"), pair.index()}};
         const EntryManifest::Check same =
             EntryManifest::check(entry.path, pairFiles.keys(), pairFiles);
-        if (same.state != EntryManifest::State::Matches) {
+        if (same.state == EntryManifest::State::NoManifest) {
+            choice.state = State::Unverifiable;
+            choice.reason = oldPairEntryUnrecordedReason(entry.name);
+        } else if (same.state != EntryManifest::State::Matches) {
             choice.state = State::Damaged;
             choice.reason = oldPairChangedReason(QFileInfo(pairFiles.value(same.file, same.file)).fileName(),
                                                  entry.name);
+        } else {
+            choice.sameAsEntry = entry.name;
+            choice.sameEntryDamaged = BackupHistory::check(entry).state != EntryManifest::State::Matches
+                || entry.dataSize < 0 || entry.indexSize < 0;
         }
     }
     describe(&choice);
@@ -126,7 +151,37 @@ QVector<RestoreJob::Choice> RestoreJob::choices(const QString &directory)
                                [&](const Choice &choice) { return choice.entry.name == with; });
         found.insert(with.isEmpty() || at == found.end() ? found.begin() : at, old);
     }
+    // Sizes are shown where they tell a copy apart: on the history's copies
+    // whose sizes are not those most of them have.
+    QMap<QPair<qint64, qint64>, int> sizes;
+    for (const Choice &choice : qAsConst(found)) {
+        if (!choice.isOldPair())
+            ++sizes[qMakePair(choice.dataSize, choice.indexSize)];
+    }
+    int most = 0;
+    QPair<qint64, qint64> usual;
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            usual = it.key();
+        }
+    }
+    for (Choice &choice : found)
+        describe(&choice, sizes.size() > 1 && qMakePair(choice.dataSize, choice.indexSize) != usual);
     return found;
+}
+
+Notice RestoreJob::unavailable(const QString &directory, const Choice &choice, const QVector<Choice> *listed)
+{
+    const bool elsewhere = !choice.isOldPair() && !TableRestore::cameFrom(choice.entry, directory);
+    if (choice.state != State::Damaged && !elsewhere)
+        return Notice();
+    if (elsewhere)
+        return otherDirectoryNotice(sourceOf(choice), choice.entry.origin, directory);
+    int others = 0;
+    for (const Choice &other : listed ? *listed : choices(directory))
+        others += other.state != State::Damaged && other.entry.name != choice.entry.name ? 1 : 0;
+    return damagedCopyNotice(sourceOf(choice), choice.reason, others);
 }
 
 Notice RestoreJob::nothingToRestore()
@@ -152,16 +207,10 @@ RestoreJob::Plan RestoreJob::plan(const QString &directory, const Choice &chosen
         plan.refusal = restoreFailedNotice(missing, source, directory, directory);
         return plan;
     }
-    if (!choice.isOldPair() && !TableRestore::cameFrom(choice.entry, directory) && !force) {
-        plan.refusal = otherDirectoryNotice(source, choice.entry.origin, directory);
-        return plan;
-    }
-    if (choice.state == State::Damaged && !force) {
-        int others = 0;
-        for (const Choice &other : choices(directory))
-            others += other.state != State::Damaged && other.entry.name != choice.entry.name ? 1 : 0;
-        plan.refusal = damagedCopyNotice(source, choice.reason, others);
-        return plan;
+    if (!force) {
+        plan.refusal = unavailable(directory, choice);
+        if (!plan.refusal.isNull())
+            return plan;
     }
     if (choice.state == State::Unverifiable && !force)
         plan.question = unverifiableCopyQuestion(choice.reason);
@@ -197,6 +246,9 @@ RestoreJob::Outcome RestoreJob::put(const Plan &plan)
         qCDebug(lcJobs) << "Restore failed:" << done.detail;
         return outcome;
     }
+    // The table replaced says what it was kept before.
+    if (!done.savedEntry.isEmpty())
+        EntryPurpose::restore(choice.made).write(BackupHistory::entry(done.savedEntry).path);
     outcome.restored = true;
     outcome.savedEntry = done.savedEntry;
     outcome.notice = restoredNotice(source, done.savedEntry);

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include "backuphistory.h"
+#include "entrypurpose.h"
 #include "notice.h"
 
 // Putting a saved copy of the Resultat table back, free of any window, in
@@ -40,6 +41,12 @@ public:
         qint64 indexSize = -1; // size of its .ndx, -1 when missing
         State state = State::Intact;
         QString reason; // why it is unverifiable or damaged, for the user
+        // What the copy was taken before, as recorded with it.
+        EntryPurpose purpose;
+        // Resultat-old: the history entry holding the same files, when they
+        // match it, and whether that entry's own files have been damaged since.
+        QString sameAsEntry;
+        bool sameEntryDamaged = false;
         QString text;   // the line that shows it in a list
         bool isOldPair() const { return entry.name.isEmpty(); }
     };
@@ -82,6 +89,12 @@ public:
 
     // When nothing at all is kept for the directory.
     static Notice nothingToRestore();
+
+    // Why a copy of the list cannot be chosen, and what else can; null when
+    // it can be. The list the copy was picked from, when given, is not made
+    // again.
+    static Notice unavailable(const QString &directory, const Choice &choice,
+                              const QVector<Choice> *listed = nullptr);
 
     // The first phase: the choice is looked at again. With force, a copy
     // from another directory, a damaged one or an unverifiable one is put

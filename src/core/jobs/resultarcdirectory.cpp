@@ -41,3 +41,13 @@ ResultarcDirectory ResultarcDirectory::check(const QString &typed)
     result.canonical = QFileInfo(result.wdd).canonicalPath();
     return result;
 }
+
+QString ResultarcDirectory::installed(const QString &typed)
+{
+    const QFileInfo info(typed);
+    const QString base = info.isFile() ? info.canonicalPath() : typed;
+    const QFileInfo wdd(base + QStringLiteral("/FFTA.wdd"));
+    if (!QFileInfo::exists(base + QStringLiteral("/ffta.exe")) || !wdd.exists())
+        return QString();
+    return wdd.canonicalPath();
+}

@@ -22,6 +22,12 @@ public:
     // (ffta.exe itself, say) stands for the folder that holds it.
     static ResultarcDirectory check(const QString &typed);
 
+    // The canonical path of the directory typed when it already holds both
+    // ffta.exe and FFTA.wdd, without copying anything in; empty otherwise.
+    // For telling what an earlier run left there as soon as the folder is
+    // given, before the check proper runs.
+    static QString installed(const QString &typed);
+
     Failure failure() const { return fail; }
     bool isValid() const { return fail == Failure::None; }
     // The canonical path of the directory, once the check has passed.

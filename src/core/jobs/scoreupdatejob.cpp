@@ -151,7 +151,8 @@ int ScoreUpdateJob::usableCount(const QVector<Line> &lines)
                              [](const Line &line) { return line.verdict == Line::Verdict::Usable; }));
 }
 
-ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directory, QString *historyFailure)
+ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directory, QString *historyFailure,
+                                                          const EntryPurpose &purpose)
 {
     const TablePair table = TablePair::in(directory);
     if (!QFile::exists(table.data()))
@@ -186,8 +187,12 @@ ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directo
         if (historyFailure)
             *historyFailure = error;
     }
-    else
+    else {
         qCDebug(lcJobs) << "Copy of the table kept as" << QDir(BackupHistory::folder()).filePath(entry);
+        // Without it the entry is still a whole copy; the list then shows its sizes.
+        if (!purpose.write(QDir(BackupHistory::folder()).filePath(entry)))
+            qCDebug(lcJobs) << "What the copy was taken before could not be recorded";
+    }
     return BackupFailure::None;
 }
 
@@ -306,7 +311,7 @@ void ScoreUpdateJob::releaseLocks()
 // The lines are judged before anything is touched: a file that gives no
 // score changes nothing, and a file of another competition's targets
 // neither.
-void ScoreUpdateJob::prepare(const QString &directory, const QStringList &lines)
+void ScoreUpdateJob::prepare(const QString &directory, const QStringList &lines, const QString &resultsFile)
 {
     const Notice missing = helpersMissingNotice(HelperCheck::of(*access, HelperCheck::Query | HelperCheck::Script));
     if (!missing.isNull()) {
@@ -318,6 +323,7 @@ void ScoreUpdateJob::prepare(const QString &directory, const QStringList &lines)
         return;
     }
     Plan judged = plan(directory, lines);
+    judged.resultsFile = resultsFile;
     if (judged.stage != Stage::Done || !lockWorkFolder(&judged.folder, &judged.stage, &judged.lock)) {
         emitPrepared(judged);
         return;
@@ -479,7 +485,9 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::backUpAndWrite(const Plan &plan)
         return outcome;
     }
 
-    switch (backUpTable(plan.directory, &outcome.historyFailure)) {
+    const ReviewGroup main = plan.review.groups.isEmpty() ? ReviewGroup() : plan.review.groups.first();
+    const EntryPurpose purpose = EntryPurpose::update(plan.resultsFile, main.label, main.shoot, plan.review.scores);
+    switch (backUpTable(plan.directory, &outcome.historyFailure, purpose)) {
     case BackupFailure::DataMissing:
         outcome.stage = Stage::DataMissing;
         break;

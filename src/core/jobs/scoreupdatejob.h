@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "entrypurpose.h"
 #include "helperend.h"
 #include "jobstep.h"
 #include "notice.h"
@@ -124,6 +125,7 @@ public:
         // who each target is, the remarks, the counts (a target given twice
         // is one score). The script is written from its lines.
         ScoreReview review;
+        QString resultsFile; // the file the lines were read from; empty when handed over in memory
         QString folder;      // the folder a WorkFolder or FolderBusy stage names
         WorkLock::Refusal lock; // why the folder's lock was refused
         // What to tell when the plan is not ready (null when it is).
@@ -175,7 +177,9 @@ public:
     // Resultat-old.FIC and Resultat-old.ndx, then into the history of table
     // copies (a failure there leaves the backups standing; *historyFailure
     // then says why).
-    static BackupFailure backUpTable(const QString &directory, QString *historyFailure = nullptr);
+    // The history entry says what it was taken before (purpose).
+    static BackupFailure backUpTable(const QString &directory, QString *historyFailure = nullptr,
+                                     const EntryPurpose &purpose = EntryPurpose());
 
     // The words of a plan that is not ready, and of an outcome.
     static Notice noticeOf(const Plan &plan);
@@ -189,7 +193,9 @@ public:
     // directory check gives it). With no usable line nothing is locked nor
     // asked. The working folder stays locked for apply() when the plan is
     // ready, until the update ends or is cancelled.
-    void prepare(const QString &directory, const QStringList &lines);
+    // The results file's name, when the lines come from one, is kept with
+    // the copy of the table so that the list of copies can name it.
+    void prepare(const QString &directory, const QStringList &lines, const QString &resultsFile = QString());
 
     // The second phase, on a plan that is ready.
     void apply(const Plan &plan);

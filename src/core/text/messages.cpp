@@ -609,6 +609,62 @@ QString restoreChoiceText(const QDateTime &made, const QString &entryName, qint6
     return state.isEmpty() ? text : text + QStringLiteral(" — ") + state;
 }
 
+QString restoreChoiceText(const QDateTime &made, const QString &entryName, const QString &purpose,
+                          bool withSizes, qint64 dataSize, qint64 indexSize, const QString &state)
+{
+    if (purpose.isEmpty())
+        return restoreChoiceText(made, entryName, dataSize, indexSize, state);
+    const QString when =
+        made.isValid() ? made.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QStringLiteral("date inconnue");
+    QString text = when + QStringLiteral(" (sauvegarde ") + entryName + QStringLiteral(") : ") + purpose;
+    if (withSizes)
+        text += QStringLiteral(" ; ") + sizeText(QStringLiteral("Resultat.FIC"), dataSize) + QStringLiteral(", ")
+            + sizeText(QStringLiteral("Resultat.ndx"), indexSize);
+    return state.isEmpty() ? text : text + QStringLiteral(" — ") + state;
+}
+
+QString oldPairChoiceText(const QDateTime &made, const QString &sameAsEntry, bool entryDamaged, const QString &state)
+{
+    QString text = QStringLiteral("Resultat-old.FIC et Resultat-old.ndx : la copie faite par la dernière mise à jour, ")
+        + (made.isValid() ? QStringLiteral("le ") + made.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                          : QStringLiteral("date inconnue"))
+        + (entryDamaged ? QStringLiteral(", la même que la sauvegarde ") + sameAsEntry
+                              + QStringLiteral(" (abîmée depuis dans l'historique)")
+                        : QStringLiteral(", la même que la sauvegarde ") + sameAsEntry);
+    return state.isEmpty() ? text : text + QStringLiteral(" — ") + state;
+}
+
+QString updatePurposeText(const QString &resultsFile, const QString &competition, int shoot, int scores)
+{
+    QStringList what;
+    if (!competition.isEmpty())
+        what.append(competition);
+    if (shoot > 0)
+        what.append(QStringLiteral("départ ") + QString::number(shoot));
+    const QString count = QString::number(scores) + (scores > 1 ? QStringLiteral(" scores") : QStringLiteral(" score"));
+    if (resultsFile.isEmpty()) {
+        return QStringLiteral("avant la mise à jour de ") + count
+            + (what.isEmpty() ? QString() : QStringLiteral(" (") + what.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    what.append(count);
+    return QStringLiteral("avant la mise à jour de ") + resultsFile + QStringLiteral(" (") + what.join(QStringLiteral(", "))
+        + QLatin1Char(')');
+}
+
+QString restorePurposeText(const QDateTime &restoredCopy)
+{
+    return restoredCopy.isValid()
+        ? QStringLiteral("avant la remise en place de la copie du ")
+            + restoredCopy.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+        : QStringLiteral("avant la remise en place d'une autre copie");
+}
+
+QString oldPairEntryUnrecordedReason(const QString &entryName)
+{
+    return QStringLiteral("la sauvegarde ") + entryName + QStringLiteral(" faite avec elle n'a pas d'empreinte (")
+        + EntryManifest::fileName() + QLatin1Char(')');
+}
+
 QString changedSinceMadeReason(const QString &file)
 {
     return file + QStringLiteral(" a changé depuis qu'elle a été faite");

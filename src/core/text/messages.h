@@ -206,6 +206,22 @@ QString restoreFailureText(const TableRestore::Outcome &outcome, const QString &
 // unverifiable or damaged.
 QString restoreChoiceText(const QDateTime &made, const QString &entryName, qint64 dataSize, qint64 indexSize,
                           const QString &state);
+// The same line, saying what the copy was taken before (purpose, empty when
+// unknown) and its sizes only when asked (they differ from the others').
+QString restoreChoiceText(const QDateTime &made, const QString &entryName, const QString &purpose,
+                          bool withSizes, qint64 dataSize, qint64 indexSize, const QString &state);
+// The line of Resultat-old.FIC and Resultat-old.ndx when they are the same
+// copy as a history entry of the list: that entry is named, not repeated.
+QString oldPairChoiceText(const QDateTime &made, const QString &sameAsEntry, bool entryDamaged,
+                          const QString &state);
+// What a copy was taken before: the update that followed it (its results
+// file when known, the competition and shoot, the number of scores), or the
+// putting back of the copy made at that time.
+QString updatePurposeText(const QString &resultsFile, const QString &competition, int shoot, int scores);
+QString restorePurposeText(const QDateTime &restoredCopy);
+// Why Resultat-old cannot be checked when the entry made with it is there
+// but has no record of its files.
+QString oldPairEntryUnrecordedReason(const QString &entryName);
 // Why a copy cannot be checked, or no longer matches what was recorded.
 QString changedSinceMadeReason(const QString &file);
 QString missingFileReason(const QString &file);
