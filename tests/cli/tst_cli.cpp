@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QDir>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -206,6 +207,7 @@ private slots:
     void queryHelperNeverEnds();
     void interruptedUpdateTold_data();
     void interruptedUpdateTold();
+    void readmeSession();
 
 private:
     // The dialog's export of the archers of one competition and shoot.
@@ -1616,6 +1618,69 @@ void tst_Cli::restoreWaitsOnTerminal()
     QCOMPARE(tablePair(*demo), QByteArray("old table|old index"));
     QCOMPARE(BackupHistory::entries().size(), 2);
 #endif
+}
+
+// The session the README shows, command by command, on a fresh demo laid
+// out as run.sh lays it out: what each command prints is what the README
+// says it prints. Backup names and the project's folder differ from one run
+// to the next; blank lines are the console's echo of Entrée.
+void tst_Cli::readmeSession()
+{
+    QFile readme(QStringLiteral(OSTREL_README));
+    QVERIFY2(readme.open(QIODevice::ReadOnly), OSTREL_README);
+    const QString text = QString::fromUtf8(readme.readAll());
+    const int start = text.indexOf(QLatin1String("```console\n"));
+    QVERIFY(start >= 0);
+    const int end = text.indexOf(QLatin1String("```"), start + 11);
+    QVERIFY(end > start);
+    const QStringList session = text.mid(start + 11, end - start - 11).split('\n');
+
+    QTemporaryDir project;
+    const QString root = QDir(project.path()).canonicalPath();
+    QProcess demoTool;
+    demoTool.start(QStringLiteral(OSTREL_DEMO_TOOL), {root + "/build/demo/resultarc"});
+    QVERIFY(demoTool.waitForFinished(60000) && demoTool.exitCode() == 0);
+
+    const QRegularExpression backupName(QStringLiteral("\\d{8}-\\d{6}(-\\d+)?"));
+    auto normalised = [&](const QStringList &lines) {
+        QStringList kept;
+        for (QString line : lines) {
+            line.replace(QLatin1String("/home/benevole/ostrel"), QLatin1String("PROJET"));
+            line.replace(root, QLatin1String("PROJET"));
+            line.replace(QDir::toNativeSeparators(root), QLatin1String("PROJET"));
+            line.replace(backupName, QStringLiteral("SAUVEGARDE"));
+            if (!line.isEmpty())
+                kept.append(line);
+        }
+        return kept;
+    };
+
+    int commands = 0;
+    for (int i = 0; i < session.size(); ++i) {
+        if (!session.at(i).startsWith(QLatin1String("$ build/ostrel-cli ")))
+            continue;
+        QString command = session.at(i).mid(19);
+        int head = -1;
+        const int pipe = command.indexOf(QLatin1String(" | head -"));
+        if (pipe >= 0) {
+            head = command.mid(pipe + 9).toInt();
+            command.truncate(pipe);
+        }
+        QStringList expected;
+        for (int j = i + 1; j < session.size() && !session.at(j).startsWith(QLatin1String("$ ")); ++j)
+            expected.append(session.at(j));
+
+        QBuffer enter;
+        enter.setData("\n");
+        enter.open(QIODevice::ReadOnly);
+        const CliRun run = runInProcess(command.split(' ', Qt::SkipEmptyParts), root, &enter, true);
+        QStringList printed = QString::fromUtf8(run.out + run.err).split('\n');
+        if (head >= 0)
+            printed = QString::fromUtf8(run.out).split('\n').mid(0, head);
+        QCOMPARE(normalised(printed), normalised(expected));
+        ++commands;
+    }
+    QVERIFY(commands >= 5);
 }
 
 OSTREL_CORE_TEST_MAIN(tst_Cli)
