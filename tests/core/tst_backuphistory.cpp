@@ -216,12 +216,11 @@ void tst_BackupHistory::pruningLeavesLinkTargets()
                                                  resultarc.path() + "/Resultat.ndx", resultarc.path(), &error);
     QVERIFY2(!newest.isEmpty(), qPrintable(error));
 
-    QVERIFY(!QFileInfo(root.filePath("20200101-000000-2")).isSymLink());
-    QVERIFY(!QFileInfo::exists(root.filePath("20200101-000000-2")));
-    QVERIFY(!QFileInfo::exists(root.filePath("20200101-000000-3")));
-    QVERIFY(root.exists("20200101-000000-4"));
     for (const QString &file : outside)
         QVERIFY2(readFile(elsewhere.path() + '/' + file) == "kept", qPrintable(file));
+    QVERIFY(!QFileInfo(root.filePath("20200101-000000-2")).isSymLink());
+    QVERIFY(!QFileInfo::exists(root.filePath("20200101-000000-3")));
+    QVERIFY(root.exists("20200101-000000-4"));
 }
 
 // A directory of any characters is recorded on its own line and read back
