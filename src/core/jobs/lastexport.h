@@ -30,8 +30,8 @@ public:
     // The one remembered, or a null one.
     static LastExport load();
     // Remembers this one in place of the last; a null one is not kept.
-    // False when it could not be written: no export is then remembered,
-    // rather than an earlier one taken for this one.
+    // False when it could not be written: the one remembered before is then
+    // forgotten (where it can be removed), rather than taken for this one.
     bool save() const;
 
     // This export, when a results file for that Result'arc directory may
