@@ -9,8 +9,8 @@
 // digits, so that the field never spans two lines nor two fields.
 //
 // Files written before this was done hold their texts as they are: each
-// file that uses it says so by the mark below, and a text
-// read from an unmarked file is taken as it stands.
+// file that uses it says so by the mark below, and a text read from an
+// unmarked file is taken as it stands.
 class FieldText
 {
 public:
