@@ -1,6 +1,7 @@
 #include "export.h"
 
 #include "entryexportjob.h"
+#include "entryquery.h"
 #include "messages.h"
 #include "ostrelcli.h"
 
@@ -71,6 +72,18 @@ int Export::execute(OstrelCli &cli, const QStringList &)
         return cli.report(EntryExportJob::emptyShootNotice(competition, listed.rows));
     }
 
+    // Remembered with the competition's label as the list of competitions
+    // gives it, so that a results file is told against it by name; without
+    // the list, the export is remembered without a label and names nothing.
+    QString label;
+    const EntryExportJob::Outcome listed = runJob(job, &EntryExportJob::finished, [&] { job.competitions(dir); });
+    for (const QString &row : listed.rows) {
+        qint64 identifier = 0;
+        if (competitionIdentifier(row, &identifier) && identifier == competition)
+            label = competitionLabel(row);
+    }
+    const LastExport made = LastExport::madeNow(dir, competition, label, shoot);
+
     if (output == QLatin1String("-")) {
         cli.out().flush();
         std::fflush(stdout);
@@ -82,11 +95,10 @@ int Export::execute(OstrelCli &cli, const QStringList &)
         const bool written = standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Text)
             && EntryExportJob::writeExport(&standardOutput, rows) && standardOutput.flush();
         if (written)
-            LastExport::madeNow(competition, QString(), shoot).save();
+            made.save();
         // Standard output holds the rows: whatever is told goes beside them.
         return cli.reportAside(exportStreamedNotice(written, rows.size()));
     }
 
-    // The competition's label is left to the targets Result'arc names later.
-    return cli.report(EntryExportJob::saveExport(output, rows, LastExport::madeNow(competition, QString(), shoot)));
+    return cli.report(EntryExportJob::saveExport(output, rows, made));
 }

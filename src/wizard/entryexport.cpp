@@ -6,6 +6,7 @@
 
 #include "entryquery.h"
 #include "messages.h"
+#include "resultarcdirectory.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -147,8 +148,22 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
         return;
     }
 
+    // Remembered with its Result'arc folder and its competition as the list
+    // shows it, whether the rows go to a file or to the host.
+    QString label;
+    for (const QString &row : qAsConst(competitionRows)) {
+        qint64 listed = 0;
+        if (competitionIdentifier(row, &listed) && listed == answer.competition)
+            label = competitionLabel(row);
+    }
+    const ResultarcDirectory checked = ResultarcDirectory::check(ui->lineEditFFTA->text());
+    const LastExport made = LastExport::madeNow(checked.isValid() ? checked.directory() : QString(),
+                                                answer.competition, label, answer.shoot);
+
     if (!standalone) {
         archerRows = rows;
+        if (!rows.isEmpty())
+            made.save();
         close();
         return;
     }
@@ -168,15 +183,7 @@ void Ostrel::processSQLArcherResult(const QStringList &rows)
     }
     QSettings().setValue(QStringLiteral("saveFilename"), fileName);
 
-    // Remembered with its competition as the list shows it.
-    QString label;
-    for (const QString &row : qAsConst(competitionRows)) {
-        qint64 listed = 0;
-        if (competitionIdentifier(row, &listed) && listed == answer.competition)
-            label = competitionLabel(row);
-    }
-    const Notice saved = EntryExportJob::saveExport(fileName, rows,
-                                                    LastExport::madeNow(answer.competition, label, answer.shoot));
+    const Notice saved = EntryExportJob::saveExport(fileName, rows, made);
     showNotice(saved);
     if (saved.verdict == Notice::Verdict::Done)
         endDialog(0);

@@ -183,6 +183,7 @@ private slots:
     void update();
     void warningsStopTheUpdate_data();
     void warningsStopTheUpdate();
+    void exportOfAnotherInstallation();
     void folderUnavailable_data();
     void folderUnavailable();
     void restoreUndoesUpdateAndItself();
@@ -853,6 +854,38 @@ void tst_Cli::warningsStopTheUpdate()
     QStringList after;
     READ_RESULTAT_ROWS(demo->resultarc, after);
     QCOMPARE(after, applied(before, resultLines(results)));
+}
+
+// An export is remembered with its Result'arc folder and its competition's
+// label; a results file checked in another installation, whose competition
+// of that number is another one, is never told against it.
+void tst_Cli::exportOfAnotherInstallation()
+{
+    DemoInstall other;
+    QString error;
+    QVERIFY2(other.create(&error), qPrintable(error));
+    RUN_CLI(made, QStringList{"--resultarc", other.resultarc, "export", "--competition", "2", "--depart", "1"},
+            work);
+    QVERIFY2(made.exitCode == 0, qPrintable(describe(made)));
+    const LastExport last = LastExport::load();
+    QCOMPARE(last.directory, QFileInfo(other.resultarc).canonicalFilePath());
+    QCOMPARE(last.competition, qint64(2));
+    QCOMPARE(last.label, QStringLiteral("Concours salle de Vichy Vichy 2026-01-17"));
+    QCOMPARE(last.shoot, 1);
+
+    const QString file = demo->root.path() + "/résultats.csv";
+    QVERIFY(writeFile(file, "1;12;16;128;131;120;127\n2;4;19;121;118;121;102\n"));
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc, "check", file}, work);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.startsWith("Écrire 2 scores dans Result'arc ?\n"), qPrintable(describe(run)));
+    QVERIFY2(!out.contains("Le dernier export"), qPrintable(out));
+    QCOMPARE(QString::fromUtf8(run.err), QString());
+    // Only the lower scores are to check: no "other competition" among them.
+    QCOMPARE(run.exitCode, 8);
+    RUN_CLI(update, QStringList{"--resultarc", demo->resultarc, "update", file}, work);
+    QCOMPARE(QString::fromUtf8(update.err),
+             QStringLiteral("2 scores en baisse.\ndes lignes sont à vérifier : rien n'a été écrit ; relancez avec "
+                            "--force pour écrire quand même\n"));
 }
 
 void tst_Cli::folderUnavailable_data()

@@ -1,6 +1,7 @@
 // The history of table copies in the user's application data folder.
 
 #include "backuphistory.h"
+#include "restorejournal.h"
 
 #include "coretestsupport.h"
 
@@ -20,6 +21,10 @@ private slots:
     void retention();
     void recordPrunes();
     void failedCopyLeavesNothing();
+    void pruningLeavesLinkTargets();
+    void pathsKeptWhole_data();
+    void pathsKeptWhole();
+    void earlierRecordsRead();
     void manifestCheck_data();
     void manifestCheck();
 
@@ -56,7 +61,7 @@ void tst_BackupHistory::recordsWholeEntries()
     const QString entry = BackupHistory::folder() + '/' + first;
     QCOMPARE(readFile(entry + "/Resultat.FIC"), QByteArray("FIC\0\r\n\x01\xfe", 8));
     QCOMPARE(readFile(entry + "/Resultat.ndx"), QByteArray("index"));
-    QCOMPARE(readFile(entry + "/origine.txt"), origin.toUtf8() + '\n');
+    QCOMPARE(readFile(entry + "/origine.txt"), origin.toUtf8() + QByteArray("\ntexte-encodé\n"));
     QCOMPARE(readFile(entry + "/contenu.txt"),
              QByteArray("Resultat.FIC 8 9c8fce49376ad964bb1998d8e5a23157a4da3a924c7d5c385b17c6fbf5c6bc5c\n"
                         "Resultat.ndx 5 1bc04b5291c26a46d918139138b992d2de976d6851d0893b0476b85bfbdfc6e6\n"));
@@ -178,6 +183,121 @@ void tst_BackupHistory::failedCopyLeavesNothing()
     QVERIFY(!error.isEmpty());
     QVERIFY(BackupHistory::entries().isEmpty());
     QCOMPARE(QDir(BackupHistory::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Entries moved elsewhere and linked back (or a link in an entry) go as
+// links: the files they point to stay, inside and outside the history.
+void tst_BackupHistory::pruningLeavesLinkTargets()
+{
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes shortcuts on Windows, not links");
+#endif
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir(elsewhere.path()).mkpath("moved/inner"));
+    QVERIFY(QDir(elsewhere.path()).mkpath("pointed"));
+    const QStringList outside{"moved/Resultat.FIC", "moved/inner/Resultat.ndx", "pointed/Resultat.FIC", "alone.txt"};
+    for (const QString &file : outside)
+        QVERIFY(writeFile(elsewhere.path() + '/' + file, "kept"));
+
+    QDir root(BackupHistory::folder());
+    QVERIFY(root.mkpath("."));
+    // The first of that day is kept, and so are the 29 newest: -2 and -3 go.
+    QVERIFY(root.mkdir("20200101-000000"));
+    QVERIFY(QFile::link(elsewhere.path() + "/moved", root.filePath("20200101-000000-2")));
+    QVERIFY(root.mkpath("20200101-000000-3"));
+    QVERIFY(writeFile(root.filePath("20200101-000000-3/Resultat.FIC"), "old"));
+    QVERIFY(QFile::link(elsewhere.path() + "/pointed", root.filePath("20200101-000000-3/dossier")));
+    QVERIFY(QFile::link(elsewhere.path() + "/alone.txt", root.filePath("20200101-000000-3/fichier")));
+    for (int n = 4; n <= 32; ++n)
+        QVERIFY(root.mkdir(QStringLiteral("20200101-000000-%1").arg(n)));
+
+    QString error;
+    const QString newest = BackupHistory::record(resultarc.path() + "/Resultat.FIC",
+                                                 resultarc.path() + "/Resultat.ndx", resultarc.path(), &error);
+    QVERIFY2(!newest.isEmpty(), qPrintable(error));
+
+    for (const QString &file : outside)
+        QVERIFY2(readFile(elsewhere.path() + '/' + file) == "kept", qPrintable(file));
+    QVERIFY(!QFileInfo(root.filePath("20200101-000000-2")).isSymLink());
+    QVERIFY(!QFileInfo::exists(root.filePath("20200101-000000-3")));
+    QVERIFY(root.exists("20200101-000000-4"));
+}
+
+// A directory of any characters is recorded on its own line and read back
+// as it was: the origin of an entry, the pair left in a Result'arc
+// directory (beside another directory's), a restore's journal.
+void tst_BackupHistory::pathsKeptWhole_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::newRow("accents, spaces, quote") << QString::fromUtf8("/home/greffe/Tir à l'arc/Resultarc");
+    QTest::newRow("tab") << QStringLiteral("/srv/Result\tarc");
+    QTest::newRow("line feed") << QStringLiteral("/srv/Result\narc");
+    QTest::newRow("carriage return, line feed") << QStringLiteral("/srv/Concours\r\n2026");
+    QTest::newRow("percent signs") << QStringLiteral("/srv/100%25 %41rc%");
+}
+
+void tst_BackupHistory::pathsKeptWhole()
+{
+    QFETCH(QString, directory);
+    const QString other = QStringLiteral("/srv/Resultarc");
+    const QDateTime made(QDate(2026, 12, 18), QTime(10, 15, 26));
+
+    QString error;
+    const QString name = BackupHistory::record(resultarc.path() + "/Resultat.FIC",
+                                               resultarc.path() + "/Resultat.ndx", directory, &error);
+    QVERIFY2(!name.isEmpty(), qPrintable(error));
+    QCOMPARE(BackupHistory::entry(name).origin, directory);
+
+    BackupHistory::noteOldPair(other, made.addDays(-1), QStringLiteral("20261217-090000"));
+    BackupHistory::noteOldPair(directory, made, name);
+    const BackupHistory::OldPair pair = BackupHistory::oldPair(directory);
+    QVERIFY(pair.known);
+    QCOMPARE(pair.made, made);
+    QCOMPARE(pair.entry, name);
+    BackupHistory::forgetOldPair(directory);
+    QVERIFY(!BackupHistory::oldPair(directory).known);
+    QCOMPARE(BackupHistory::oldPair(other).entry, QStringLiteral("20261217-090000"));
+
+    RestoreJournal journal;
+    journal.directory = directory;
+    journal.source = QStringLiteral("la sauvegarde ") + directory;
+    journal.savedEntry = name;
+    journal.started = made;
+    journal.dataSize = 8;
+    journal.indexSize = 5;
+    QVERIFY(journal.write());
+    const RestoreJournal read = RestoreJournal::read(directory);
+    QCOMPARE(read.directory, directory);
+    QCOMPARE(read.source, journal.source);
+    QCOMPARE(read.savedEntry, name);
+    QCOMPARE(read.started, made);
+    QCOMPARE(read.dataSize, qint64(8));
+    QCOMPARE(read.indexSize, qint64(5));
+}
+
+// Records written before directories were encoded are read as they are,
+// "%" and all.
+void tst_BackupHistory::earlierRecordsRead()
+{
+    const QString directory = QStringLiteral("/srv/100%25 %41rc");
+    const QString name = QStringLiteral("20261217-090000");
+    QDir root(BackupHistory::folder());
+    QVERIFY(root.mkpath(name));
+    QVERIFY(writeFile(root.filePath(name + "/origine.txt"), directory.toUtf8() + '\n'));
+    QVERIFY(writeFile(root.filePath("ancienne-paire.txt"),
+                      directory.toUtf8() + "\t2026-12-17T09:00:00\t" + name.toUtf8() + '\n'));
+    QVERIFY(writeFile(RestoreJournal::path(directory),
+                      directory.toUtf8() + "\nla sauvegarde " + name.toUtf8() + '\n' + name.toUtf8()
+                          + "\n2026-12-17T09:00:00\n8\n5\n"));
+
+    QCOMPARE(BackupHistory::entry(name).origin, directory);
+    const BackupHistory::OldPair pair = BackupHistory::oldPair(directory);
+    QVERIFY(pair.known);
+    QCOMPARE(pair.entry, name);
+    const RestoreJournal journal = RestoreJournal::read(directory);
+    QCOMPARE(journal.directory, directory);
+    QCOMPARE(journal.source, "la sauvegarde " + name);
+    QCOMPARE(journal.indexSize, qint64(5));
 }
 
 // What an entry holds against what it held when it was made.

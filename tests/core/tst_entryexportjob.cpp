@@ -361,22 +361,25 @@ void tst_EntryExportJob::saveExport()
     const QStringList rows{QString::fromUtf8("  65;2;SHCL;VINCENT;François;Archers Clermontois;1;1A;0 "),
                            QStringLiteral("102;1;VFCL;RICHARD;Eloise;Vichy;1;10B;1")};
     const QByteArray earlier("1;an earlier export\n");
+    // An export made earlier stays the last one unless this one is saved.
+    const LastExport earlierExport =
+        LastExport::madeNow(root.path(), 1, QStringLiteral("Concours salle de Montluçon"), 2);
+    QVERIFY(earlierExport.save());
     FileSizeCap cap;
     if (full) {
         QVERIFY(writeFile(path, earlier));
         if (!cap.apply(earlier.size()))
             QSKIP("No way to fill the disk here");
     }
-    // An export made earlier stays the last one unless this one is saved.
-    const LastExport earlierExport = LastExport::madeNow(1, QStringLiteral("Concours salle de Montluçon"), 2);
-    earlierExport.save();
     const LastExport made =
-        LastExport::madeNow(8589934594, QString::fromUtf8("Concours salle de Vichy Vichy 2026-01-17"), 29);
+        LastExport::madeNow(root.path(), 8589934594, QString::fromUtf8("Concours salle de Vichy Vichy 2026-01-17"),
+                            29);
     const Notice saved = EntryExportJob::saveExport(path, rows, made);
     cap.release();
     compareNotices(saved, filled(notice, {{"@path", path}}));
     const LastExport remembered = LastExport::load();
     const LastExport &expected = saved.verdict == Verdict::Done ? made : earlierExport;
+    QCOMPARE(remembered.directory, expected.directory);
     QCOMPARE(remembered.competition, expected.competition);
     QCOMPARE(remembered.label, expected.label);
     QCOMPARE(remembered.shoot, expected.shoot);

@@ -5,14 +5,20 @@
 #include "scorereview.h"
 #include "worklock.h"
 
+#include "backuphistory.h"
 #include "coretestsupport.h"
 #include "fakeaccess.h"
+#include "filesizecap.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cerrno>
 
 using Answer = ResultarcAccess::Answer;
 
@@ -26,6 +32,7 @@ private slots:
     void nothingToTell_data();
     void nothingToTell();
     void cancelledReadWaits();
+    void noteWholeOrNone();
 };
 
 void tst_InterruptedUpdate::told_data()
@@ -157,6 +164,37 @@ void tst_InterruptedUpdate::cancelledReadWaits()
     QCOMPARE(check.checkAndWait(dir.path()).title, QString("Mise à jour interrompue"));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!InterruptedUpdate::isPending(dir.path()));
+}
+
+// A note that cannot be written whole is not written at all: an earlier
+// note stays as it was, none is committed empty, and the system's reason
+// is given.
+void tst_InterruptedUpdate::noteWholeOrNone()
+{
+    QTemporaryDir resultarc;
+    QVERIFY(QDir().mkpath(BackupHistory::folder()));
+    const QString note = InterruptedUpdate::notePath(resultarc.path());
+    QStringList lines;
+    for (int target = 1; target <= 500; ++target)
+        lines.append(QStringLiteral("%1;30;5;90;88;91;87").arg(target));
+
+    QVERIFY(InterruptedUpdate::writeNote(resultarc.path(), {"12;30;5;90;88;91;87"}));
+    const QByteArray earlier = readFile(note);
+    QVERIFY(earlier.endsWith("\n12;30;5;90;88;91;87\n"));
+
+    FileSizeCap cap;
+    if (!cap.apply(earlier.size()))
+        QSKIP("No way to fill the disk here");
+    QString reason;
+    const bool written = InterruptedUpdate::writeNote(resultarc.path(), lines, &reason);
+    cap.release();
+    QVERIFY(!written);
+    QCOMPARE(reason, qt_error_string(EFBIG));
+    QCOMPARE(readFile(note), earlier);
+    QVERIFY(QFile::remove(note));
+    // Nor is a temporary file left beside it.
+    QCOMPARE(QDir(BackupHistory::folder()).entryList({QFileInfo(note).fileName() + '*'}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 OSTREL_CORE_TEST_MAIN(tst_InterruptedUpdate)

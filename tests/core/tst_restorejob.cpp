@@ -412,12 +412,12 @@ void tst_RestoreJob::listSaysWhatEachCopyIs()
     const QString dir = QDir(resultarc->path()).canonicalPath();
     const QDateTime restored(QDate(2026, 12, 18), QTime(10, 15, 26));
     QCOMPARE(ScoreUpdateJob::backUpTable(
-                 dir, nullptr, EntryPurpose::update("/club/tir/zelkor-results.csv", "Montluçon", 1, 39)),
+                 dir, nullptr, nullptr, EntryPurpose::update("/club/tir/zelkor-results.csv", "Montluçon", 1, 39)),
              ScoreUpdateJob::BackupFailure::None);
-    QCOMPARE(ScoreUpdateJob::backUpTable(dir, nullptr, EntryPurpose::update(QString(), "Montluçon", 2, 1)),
+    QCOMPARE(ScoreUpdateJob::backUpTable(dir, nullptr, nullptr, EntryPurpose::update(QString(), "Montluçon", 2, 1)),
              ScoreUpdateJob::BackupFailure::None);
     QVERIFY(writeFile(file("Resultat.FIC"), laterData));
-    QCOMPARE(ScoreUpdateJob::backUpTable(dir, nullptr, EntryPurpose::restore(restored)),
+    QCOMPARE(ScoreUpdateJob::backUpTable(dir, nullptr, nullptr, EntryPurpose::restore(restored)),
              ScoreUpdateJob::BackupFailure::None);
     const QString newest = BackupHistory::oldPair(dir).entry;
 

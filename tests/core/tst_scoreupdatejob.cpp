@@ -7,6 +7,8 @@
 
 #include "coretestsupport.h"
 #include "fakeaccess.h"
+#include "filesizecap.h"
+#include "lastexport.h"
 #include "permissionsguard.h"
 
 #include <QDebug>
@@ -15,9 +17,11 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -68,6 +72,12 @@ private slots:
     void cancel();
     void readBack_data();
     void readBack();
+    void nothingRunUnlessWritten_data();
+    void nothingRunUnlessWritten();
+    void linkedTableRefused_data();
+    void linkedTableRefused();
+    void lastExportNamed_data();
+    void lastExportNamed();
 };
 
 void tst_ScoreUpdateJob::classify_data()
@@ -474,8 +484,9 @@ void tst_ScoreUpdateJob::outcomes_data()
                                      << int(ScoreUpdateJob::Stage::DataMissing) << false << false;
     QTest::newRow("no Resultat.ndx") << true << false << QString() << false << false << ok
                                      << int(ScoreUpdateJob::Stage::IndexBackup) << false << false;
+    // Nor can the note of the running update beside it: the helper never runs.
     QTest::newRow("history cannot be written") << true << true << QString() << false << true << ok
-                                               << int(ScoreUpdateJob::Stage::Done) << true << true;
+                                               << int(ScoreUpdateJob::Stage::NoteWrite) << true << false;
     QTest::newRow("script cannot be created") << true << true << QString() << true << false << ok
                                               << int(ScoreUpdateJob::Stage::ScriptOpen) << true << false;
 }
@@ -812,6 +823,235 @@ void tst_ScoreUpdateJob::readBack()
     QVERIFY(!QFile::exists(InterruptedUpdate::notePath(f.resultarc)));
     QVERIFY(!job.isApplying());
     QVERIFY(f.locksFree());
+}
+
+// The script helper runs only a script that is on disk whole, as it was
+// written, and only once the note of the running update is written:
+// otherwise the update stops with the system's reason and Result'arc is
+// never asked to run anything.
+void tst_ScoreUpdateJob::nothingRunUnlessWritten_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");   // @script, @note: their paths
+    QTest::addColumn<QString>("reason"); // the details after "Raison donnée par le système : "
+
+    const QString scriptBox = QStringLiteral("Erreur ouverture fichier");
+    const QString cannotCreate = QStringLiteral("Impossible de créer le fichier @script");
+    QTest::newRow("disk full while the script is written")
+        << "full disk" << int(ScoreUpdateJob::Stage::ScriptWrite) << scriptBox << cannotCreate
+        << qt_error_string(EFBIG);
+    QTest::newRow("script cut short once written")
+        << "cut script" << int(ScoreUpdateJob::Stage::ScriptWrite) << scriptBox << cannotCreate
+        << "le fichier relu sur le disque a 100 octets au lieu de @size";
+    QTest::newRow("script changed once written, same size")
+        << "changed script" << int(ScoreUpdateJob::Stage::ScriptWrite) << scriptBox << cannotCreate
+        << "le fichier relu sur le disque n'est pas celui qui a été écrit";
+    QTest::newRow("history folder read-only: no note")
+        << "read-only history" << int(ScoreUpdateJob::Stage::NoteWrite)
+        << QStringLiteral("Mise à jour non commencée")
+        << QStringLiteral("Ostrel n'a pas pu écrire sa note de mise à jour en cours (@note) : sans elle, une mise à "
+                          "jour interrompue ne serait pas signalée. Rien n'a été changé dans Result'arc.")
+        << qt_error_string(EACCES);
+}
+
+void tst_ScoreUpdateJob::nothingRunUnlessWritten()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, stage);
+
+    UpdateFixture f;
+    QVERIFY(f.make());
+    QDir(BackupHistory::folder()).removeRecursively();
+    QVERIFY(QDir().mkpath(BackupHistory::folder()));
+    // Enough lines for a script of some 60 kB, far past the disk's room.
+    QStringList lines;
+    QStringList targets;
+    for (int target = 1; target <= 300; ++target) {
+        lines.append(QStringLiteral("%1;30;5;90;88;91;87").arg(target));
+        targets.append(QString::number(target));
+    }
+    FakeAccess access;
+    access.answers = {FakeAccess::rows(targets), FakeAccess::rows({})};
+    ScoreUpdateJob job(&access);
+    QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
+    QSignalSpy finished(&job, &ScoreUpdateJob::finished);
+    job.prepare(f.resultarc, lines);
+    QTRY_COMPARE(prepared.count(), 1);
+    const auto plan = prepared.first().first().value<ScoreUpdateJob::Plan>();
+    QCOMPARE(int(plan.stage), int(ScoreUpdateJob::Stage::Done));
+
+    const QString script = f.work + "/zelkor.sql";
+    qint64 size = 0;
+    if (fault == "full disk") {
+        FileSizeCap cap;
+        if (!cap.apply(16 * 1024))
+            QSKIP("No way to fill the disk here");
+        job.apply(plan);
+        cap.release();
+    } else if (fault == "read-only history") {
+        SKIP_WITHOUT_PERMISSION_BITS();
+        PermissionsGuard readOnly(BackupHistory::folder(), PermissionsGuard::readOnlyFolder());
+        QVERIFY(readOnly.isApplied());
+        job.apply(plan);
+        QTRY_COMPARE(finished.count(), 1);
+    } else {
+        const auto written = job.writeFiles(plan);
+        QCOMPARE(int(written.stage), int(ScoreUpdateJob::Stage::Done));
+        QByteArray bytes = readFile(script);
+        size = bytes.size();
+        if (fault == "cut script")
+            bytes.truncate(100);
+        else
+            bytes.replace("IDCibles = 102", "IDCibles = 103");
+        QVERIFY(writeFile(script, bytes));
+        job.runScript();
+    }
+    QTRY_COMPARE(finished.count(), 1);
+
+    const auto outcome = finished.first().first().value<ScoreUpdateJob::Outcome>();
+    QCOMPARE(int(outcome.stage), stage);
+    QVERIFY(access.scripts.isEmpty());
+    QCOMPARE(int(outcome.notice.kind), int(Notice::Kind::Error));
+    QCOMPARE(int(outcome.notice.verdict), int(Notice::Verdict::WriteFailed));
+    QTEST(outcome.notice.title, "title");
+    QFETCH(QString, text);
+    text.replace("@script", script).replace("@note", QDir::toNativeSeparators(InterruptedUpdate::notePath(f.resultarc)));
+    QCOMPARE(outcome.notice.text, text);
+    QFETCH(QString, reason);
+    reason.replace("@size", QString::number(size));
+    QCOMPARE(outcome.notice.details, "Raison donnée par le système : " + reason);
+    if (fault == "full disk")
+        QVERIFY(!QFile::exists(script));
+    // No note is left behind, committed empty or not.
+    QVERIFY(!QFile::exists(InterruptedUpdate::notePath(f.resultarc)));
+    QVERIFY(f.locksFree());
+}
+
+// A table file or backup that is a link (into another Result'arc folder,
+// say) stops the update before anything is written anywhere.
+void tst_ScoreUpdateJob::linkedTableRefused_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::newRow("Resultat.FIC") << "Resultat.FIC";
+    QTest::newRow("Resultat.ndx") << "Resultat.ndx";
+    QTest::newRow("Resultat-old.FIC") << "Resultat-old.FIC";
+    QTest::newRow("Resultat-old.ndx") << "Resultat-old.ndx";
+}
+
+void tst_ScoreUpdateJob::linkedTableRefused()
+{
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes shortcuts on Windows, not links");
+#endif
+    QFETCH(QString, linked);
+    UpdateFixture f;
+    QVERIFY(f.make());
+    QDir(BackupHistory::folder()).removeRecursively();
+    const QString other = f.root.path() + "/autre-resultarc";
+    QVERIFY(QDir().mkpath(other));
+    const QMap<QString, QByteArray> otherFiles{{"Resultat.FIC", "other data"},
+                                               {"Resultat.ndx", "other index"},
+                                               {"Resultat-old.FIC", "other old data"},
+                                               {"Resultat-old.ndx", "other old index"}};
+    for (auto it = otherFiles.cbegin(); it != otherFiles.cend(); ++it)
+        QVERIFY(writeFile(other + '/' + it.key(), it.value()));
+    QFile::remove(f.resultarc + '/' + linked);
+    QVERIFY(QFile::link(other + '/' + linked, f.resultarc + '/' + linked));
+
+    FakeAccess access;
+    access.answers = {FakeAccess::rows({"12", "13"}), FakeAccess::rows({})};
+    ScoreUpdateJob job(&access);
+    QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
+    QSignalSpy finished(&job, &ScoreUpdateJob::finished);
+    job.prepare(f.resultarc, {line12, line13});
+    QTRY_COMPARE(prepared.count(), 1);
+    job.apply(prepared.first().first().value<ScoreUpdateJob::Plan>());
+    QTRY_COMPARE(finished.count(), 1);
+
+    const auto outcome = finished.first().first().value<ScoreUpdateJob::Outcome>();
+    QCOMPARE(int(outcome.stage), int(ScoreUpdateJob::Stage::LinkedTable));
+    QCOMPARE(outcome.notice.title, QStringLiteral("Copie impossible"));
+    QCOMPARE(outcome.notice.text, "Le fichier " + linked + " du dossier " + QDir::toNativeSeparators(f.resultarc)
+                                      + " est un lien vers un autre fichier : Ostrel n'écrit pas à travers un lien.");
+    QCOMPARE(outcome.notice.details, QStringLiteral("Remplacez le lien par le fichier lui-même, puis recommencez. "
+                                                    "Rien n'a été changé dans Result'arc."));
+    QCOMPARE(int(outcome.notice.verdict), int(Notice::Verdict::BadInput));
+    QVERIFY(access.scripts.isEmpty());
+    for (auto it = otherFiles.cbegin(); it != otherFiles.cend(); ++it)
+        QCOMPARE(readFile(other + '/' + it.key()), it.value());
+    QCOMPARE(QDir(other).entryList(QDir::Files | QDir::Hidden).size(), otherFiles.size());
+    QStringList here = QDir(f.resultarc).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    here.removeOne(linked);
+    QStringList tableFiles{"Resultat.FIC", "Resultat.ndx"};
+    tableFiles.removeOne(linked);
+    QCOMPARE(here, tableFiles);
+    QVERIFY(!QFile::exists(f.work + "/zelkor.sql"));
+    QVERIFY(BackupHistory::entries().isEmpty());
+    QVERIFY(f.locksFree());
+}
+
+// The look tells a results file against the last export only when that
+// export can name its competition rightly: made from this Result'arc
+// folder, with its label. An export of another installation, one without
+// its label, or one an earlier version remembered without its folder names
+// nothing.
+void tst_ScoreUpdateJob::lastExportNamed_data()
+{
+    QTest::addColumn<QString>("exportedFrom"); // "here", "elsewhere", "settings": an earlier version's
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("told");
+
+    const QString montlucon = QStringLiteral("Concours salle de Montluçon");
+    QTest::newRow("this folder, with its label") << "here" << montlucon << true;
+    QTest::newRow("this folder, without a label") << "here" << QString() << false;
+    QTest::newRow("another Result'arc folder") << "elsewhere" << montlucon << false;
+    QTest::newRow("remembered by an earlier version") << "settings" << montlucon << false;
+}
+
+void tst_ScoreUpdateJob::lastExportNamed()
+{
+    QFETCH(QString, exportedFrom);
+    QFETCH(QString, label);
+    QFETCH(bool, told);
+
+    UpdateFixture f;
+    QVERIFY(f.make());
+    QDir(BackupHistory::folder()).removeRecursively();
+    QSettings().remove("lastExport");
+    if (exportedFrom == "settings") {
+        QSettings settings;
+        settings.setValue("lastExport/competition", "1");
+        settings.setValue("lastExport/label", label);
+        settings.setValue("lastExport/shoot", 1);
+        settings.setValue("lastExport/date", QDate::currentDate().toString(Qt::ISODate));
+    } else {
+        const QString folder = exportedFrom == "here" ? f.resultarc : f.root.path() + "/autre-resultarc";
+        QVERIFY(LastExport::madeNow(folder, 1, label, 1).save());
+    }
+    QCOMPARE(LastExport::load().competition, qint64(1));
+
+    FakeAccess access;
+    access.answers = {FakeAccess::rows({"IDCibles;NOM;PRENOM;CIE;no_depart;IDCompetition;lb;lieu;date;TYPe_match",
+                                        "1;NOM1;Prénom1;Club 1;1;1;Concours salle de Montluçon;Montluçon;2025-12-06;0",
+                                        "65;NOM65;Prénom65;Club 65;1;2;Concours salle de Vichy;Vichy;2026-01-17;0"}),
+                      FakeAccess::rows({})};
+    ScoreUpdateJob job(&access);
+    QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
+    job.prepare(f.resultarc, {"65;30;5;90;88;91;87"});
+    QTRY_COMPARE(prepared.count(), 1);
+    const auto plan = prepared.first().first().value<ScoreUpdateJob::Plan>();
+    QCOMPARE(int(plan.stage), int(ScoreUpdateJob::Stage::Done));
+    const QStringList heading = reviewHeading(plan.review).filter("Le dernier export pour ZELKOR");
+    QCOMPARE(plan.review.otherThanLastExport, told);
+    if (told)
+        QCOMPARE(heading, QStringList{"Le dernier export pour ZELKOR était : Concours salle de Montluçon, départ 1 ("
+                                      + QDate::currentDate().toString("dd/MM/yyyy")
+                                      + "). Ce fichier écrit dans : Concours salle de Vichy Vichy 2026-01-17, départ 1."});
+    else
+        QCOMPARE(heading, QStringList());
+    job.cancel();
 }
 
 OSTREL_CORE_TEST_MAIN(tst_ScoreUpdateJob)

@@ -405,7 +405,7 @@ void tst_UpdateChecks::historyOfTables()
         QCOMPARE(purpose.scores, updates.at(update).size());
         QCOMPARE(readFile(path + "/Resultat.FIC"), tables.at(2 * update));
         QCOMPARE(readFile(path + "/Resultat.ndx"), tables.at(2 * update + 1));
-        QCOMPARE(readFile(path + "/origine.txt"), (canonical + '\n').toUtf8());
+        QCOMPARE(entries.at(i).origin, canonical);
         QCOMPARE(int(BackupHistory::check(entries.at(i)).state), int(EntryManifest::State::Matches));
         QVERIFY(QDateTime::fromString(entries.at(i).name.left(15), "yyyyMMdd-HHmmss").isValid());
     }

@@ -280,6 +280,7 @@ void tst_EntryExport::init()
     for (const char *name : helperVariables)
         qunsetenv(name);
     QSettings().clear();
+    QFile::remove(LastExport::path());
     installFakeHelpers();
 }
 
@@ -771,6 +772,19 @@ void tst_EntryExport::embeddedRowsGoToHost()
     QCOMPARE(dialog.archerList(), rows);
     QVERIFY(answerer.boxes.isEmpty());
     QVERIFY(answerer.fileDialogs.isEmpty());
+    // Remembered as the last export all the same, with its Result'arc folder
+    // and its competition as the list showed it: the host's results coming
+    // back are told against it. No archer, no export.
+    const LastExport last = LastExport::load();
+    if (rows.isEmpty()) {
+        QVERIFY(last.isNull());
+    } else {
+        QCOMPARE(last.directory, f.canonicalInstall());
+        QCOMPARE(last.competition, qint64(7));
+        QCOMPARE(last.label, QStringLiteral("Coupe Lyon 2024-05-02"));
+        QCOMPARE(last.shoot, dialog.findChild<QSpinBox *>("shootIdSpinner")->value());
+        QCOMPARE(last.date, QDate::currentDate());
+    }
     QVERIFY(!QSettings().contains("saveFilename"));
     QVERIFY(!QFile::exists(f.work + "/resultarc-export.csv"));
     QVERIFY(QDir(f.exportDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -827,6 +841,7 @@ void tst_EntryExport::standaloneExportEndsProcess()
     // Remembered as the last export, its competition as the list showed it,
     // for the results that come back.
     const LastExport last = LastExport::load();
+    QCOMPARE(last.directory, f.canonicalInstall());
     QCOMPARE(last.competition, qint64(12));
     QCOMPARE(last.label, QStringLiteral("Championnat Paris 2024-03-01"));
     QCOMPARE(last.shoot, 1);

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -798,6 +799,9 @@ void tst_ScoreUpdate::scriptCannotBeWrittenWhole()
                                   QString::fromUtf8("Erreur ouverture fichier|Impossible de créer le fichier ")
                                       + f.script()}));
     }
+    // The box says why: the system's words for a file that cannot grow.
+    QCOMPARE(answerer.boxes.last().informativeText,
+             QString::fromUtf8("Raison donnée par le système : ") + qt_error_string(EFBIG));
 
     verifyIcons(answerer);
     VERIFY_STOPPED_ON_PAGE_1(dialog, f);

@@ -4,16 +4,18 @@
 
 #include "logcategories.h"
 
+#include "fieldtext.h"
 #include "tablepair.h"
+#include "wholefile.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -57,11 +59,47 @@ QStringList readLines(const QString &path)
 
 bool writeLines(const QString &path, const QStringList &lines)
 {
-    QSaveFile file(path);
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return WholeFile::write(path, bytes);
+}
+
+// A link (or a junction) to a file or folder elsewhere: the link is ours to
+// remove, never what it points to.
+bool isLink(const QFileInfo &info)
+{
+#ifdef Q_OS_WIN
+    return info.isSymLink() || info.isJunction();
+#else
+    return info.isSymLink();
+#endif
+}
+
+bool removeLink(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // A link to a folder, or a junction, goes as an empty folder would.
+    if (QDir().rmdir(path))
+        return true;
+#endif
+    return QFile::remove(path);
+}
+
+// Removes a folder of the history and what it holds, never going through a
+// link: a link inside goes itself, and what it points to stays.
+bool removeTree(const QString &path)
+{
+    const QFileInfo info(path);
+    if (isLink(info))
+        return removeLink(path);
+    if (!info.isDir())
+        return !info.exists() || QFile::remove(path);
+    bool removed = true;
+    QDirIterator inside(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (inside.hasNext())
+        removed = removeTree(inside.next()) && removed;
+    return removed && QDir().rmdir(path);
 }
 
 // The entries there, in the order they were made, oldest first.
@@ -125,14 +163,16 @@ QString BackupHistory::record(const QString &dataPath, const QString &indexPath,
     }
     const QString path = dir.filePath(name);
 
-    QSaveFile origin(path + QStringLiteral("/origine.txt"));
+    // The directory on a line of its own, whatever it holds, then the mark
+    // that says so (an entry made before has the directory alone).
+    const QByteArray origin = (FieldText::encode(resultarcDir) + QLatin1Char('\n') + FieldText::mark()
+                               + QLatin1Char('\n')).toUtf8();
     const bool made = TablePair(dataPath, indexPath).copyTo(TablePair::in(path)) == TablePair::File::None
         && EntryManifest::write(path, tableFiles(), error)
-        && origin.open(QIODevice::WriteOnly)
-        && origin.write((resultarcDir + QLatin1Char('\n')).toUtf8()) >= 0 && origin.commit();
+        && WholeFile::write(path + QStringLiteral("/origine.txt"), origin);
     if (!made) {
         *error = historyCopyFailure(path);
-        QDir(path).removeRecursively();
+        removeTree(path);
         return QString();
     }
     // The order of the entries; without it, the names' order stands.
@@ -187,8 +227,10 @@ void BackupHistory::prune(const QString &justMade)
     const QStringList names = entryNames();
     const QStringList expired = expiredBackups(names, QDateTime::currentDateTime(), justMade);
     for (const QString &name : expired) {
+        // An entry that is a link (old entries moved elsewhere and linked
+        // back) goes as a link: what it points to is not the history's.
         const QString path = QDir(folder()).filePath(name);
-        if (!QDir(path).removeRecursively())
+        if (!removeTree(path))
             qCDebug(lcJobs) << "Cannot remove the old backup" << path;
     }
     if (!expired.isEmpty())
@@ -208,12 +250,24 @@ bool sameDirectory(const QString &a, const QString &b)
 }
 
 // One line per directory: the directory, when its pair was made (ISO
-// 8601), the entry made with it; separated by tabs.
+// 8601), the entry made with it, then the mark that the directory is
+// encoded (lines written before have three fields, the directory as it
+// is); separated by tabs.
+QStringList pairFields(const QString &line)
+{
+    QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() == 4 && fields.at(3) == FieldText::mark()) {
+        fields[0] = FieldText::decode(fields.at(0));
+        fields.removeLast();
+    }
+    return fields;
+}
+
 QStringList otherDirectories(const QString &directory)
 {
     QStringList lines;
     for (const QString &line : readLines(oldPairPath())) {
-        if (!sameDirectory(line.section(QLatin1Char('\t'), 0, 0), directory))
+        if (!sameDirectory(pairFields(line).at(0), directory))
             lines.append(line);
     }
     return lines;
@@ -233,7 +287,8 @@ void BackupHistory::forgetOldPair(const QString &directory)
 void BackupHistory::noteOldPair(const QString &directory, const QDateTime &made, const QString &entry)
 {
     QStringList lines = otherDirectories(directory);
-    lines.append(directory + QLatin1Char('\t') + made.toString(Qt::ISODate) + QLatin1Char('\t') + entry);
+    lines.append(FieldText::encode(directory) + QLatin1Char('\t') + made.toString(Qt::ISODate) + QLatin1Char('\t')
+                 + entry + QLatin1Char('\t') + FieldText::mark());
     if (!QDir().mkpath(folder()) || !writeLines(oldPairPath(), lines))
         qCDebug(lcJobs) << "Cannot note the old pair of" << directory << "in" << oldPairPath();
 }
@@ -242,7 +297,7 @@ BackupHistory::OldPair BackupHistory::oldPair(const QString &directory)
 {
     OldPair found;
     for (const QString &line : readLines(oldPairPath())) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
+        const QStringList fields = pairFields(line);
         if (fields.size() != 3 || !sameDirectory(fields.at(0), directory))
             continue;
         found.made = QDateTime::fromString(fields.at(1), Qt::ISODate);
@@ -261,8 +316,11 @@ BackupHistory::Entry BackupHistory::entry(const QString &name)
     found.path = QDir(folder()).filePath(name);
     found.made = QDateTime::fromString(name.left(15), QLatin1String(nameFormat));
     QFile origin(found.path + QStringLiteral("/origine.txt"));
-    if (origin.open(QIODevice::ReadOnly))
-        found.origin = QString::fromUtf8(origin.readAll()).section(QLatin1Char('\n'), 0, 0);
+    if (origin.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(origin.readAll()).split(QLatin1Char('\n'));
+        found.origin = lines.size() > 1 && lines.at(1) == FieldText::mark() ? FieldText::decode(lines.at(0))
+                                                                            : lines.at(0);
+    }
     const QFileInfo data(found.path + QStringLiteral("/Resultat.FIC"));
     const QFileInfo index(found.path + QStringLiteral("/Resultat.ndx"));
     found.dataSize = data.exists() ? data.size() : -1;

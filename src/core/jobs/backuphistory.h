@@ -11,7 +11,8 @@
 // one entry per score update, so that no update ever leaves the table as it
 // was before it out of reach. An entry is a folder sauvegardes/<name> that
 // holds Resultat.FIC, Resultat.ndx, origine.txt (the Result'arc directory
-// the pair came from, UTF-8, then a line feed) and contenu.txt (the size and
+// the pair came from, UTF-8, encoded by FieldText on its line, then the
+// line of FieldText's mark) and contenu.txt (the size and
 // SHA-256 of both table files, see EntryManifest). Its name is the local time
 // it was made, yyyyMMdd-HHmmss, with "-2", "-3"… when that name is taken.
 //
@@ -25,6 +26,9 @@
 // made with it: sauvegardes/ancienne-paire.txt says, for each directory,
 // when the update made that pair and which entry holds the same files, so
 // that the pair can be checked before it is put back.
+//
+// Removing entries never goes through a link: an entry that is a link (or
+// a junction) is removed as a link, and what it points to stays.
 class BackupHistory
 {
 public:

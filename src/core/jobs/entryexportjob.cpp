@@ -7,9 +7,10 @@
 #include "messages.h"
 #include "processaccess.h"
 #include "queuedend.h"
+#include "wholefile.h"
 
+#include <QBuffer>
 #include <QDebug>
-#include <QSaveFile>
 #include <QTextStream>
 
 EntryExportJob::EntryExportJob(QObject *parent)
@@ -161,12 +162,12 @@ Notice EntryExportJob::emptyShootNotice(qint64 competition, const QStringList &c
 Notice EntryExportJob::saveExport(const QString &fileName, const QStringList &rows, const LastExport &made)
 {
     // Written whole or not at all: a cut-short export would lose archers.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    WholeFile file(fileName);
+    if (!file.open())
         return exportOpenFailedNotice(fileName);
-    if (!writeExport(&file, rows))
-        file.cancelWriting();
-    if (!file.commit())
+    QBuffer text;
+    text.open(QIODevice::WriteOnly | QIODevice::Text); // the system's line ends
+    if (!writeExport(&text, rows) || !file.write(text.data()) || !file.commit())
         return exportWriteFailedNotice(fileName);
     // The results that come back from ZELKOR are then compared with it.
     made.save();

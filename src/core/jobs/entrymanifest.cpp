@@ -3,7 +3,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "wholefile.h"
 
 QString EntryManifest::sha256(const QString &path)
 {
@@ -29,10 +30,10 @@ bool EntryManifest::write(const QString &folder, const QStringList &files, QStri
         text += name.toUtf8() + ' ' + QByteArray::number(QFileInfo(path).size()) + ' ' + digest.toLatin1()
             + '\n';
     }
-    QSaveFile manifest(folder + QLatin1Char('/') + fileName());
-    if (!manifest.open(QIODevice::WriteOnly) || manifest.write(text) != text.size() || !manifest.commit()) {
-        *error = QStringLiteral("cannot write ") + manifest.fileName() + QStringLiteral(": ")
-            + manifest.errorString();
+    const QString path = folder + QLatin1Char('/') + fileName();
+    QString reason;
+    if (!WholeFile::write(path, text, &reason)) {
+        *error = QStringLiteral("cannot write ") + path + QStringLiteral(": ") + reason;
         return false;
     }
     return true;

@@ -2,13 +2,13 @@
 
 #include "logcategories.h"
 #include "messages.h"
+#include "wholefile.h"
 
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace {
 
@@ -56,15 +56,12 @@ bool EntryPurpose::write(const QString &entryFolder) const
             + field("copie", restoredCopy.isValid() ? restoredCopy.toString(Qt::ISODate) : QString());
         break;
     }
-    // Unbuffered: a write the disk refuses fails here, not unseen at the
-    // commit's flush.
-    QSaveFile file(entryFolder + QLatin1Char('/') + fileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size()) {
-        qCWarning(lcJobs) << "Cannot write" << file.fileName() << file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!WholeFile::write(entryFolder + QLatin1Char('/') + fileName(), text, &reason)) {
+        qCWarning(lcJobs) << "Cannot write" << fileName() << "in" << entryFolder << reason;
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 EntryPurpose EntryPurpose::read(const QString &entryFolder)

@@ -8,12 +8,12 @@
 #include "processaccess.h"
 #include "queuedend.h"
 #include "scorereview.h"
+#include "wholefile.h"
 #include "worklock.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -47,15 +47,14 @@ QString InterruptedUpdate::notePath(const QString &directory)
     return BackupHistory::notePath(QStringLiteral("ecriture"), directory);
 }
 
-bool InterruptedUpdate::writeNote(const QString &directory, const QStringList &lines)
+bool InterruptedUpdate::writeNote(const QString &directory, const QStringList &lines, QString *reason)
 {
-    QSaveFile note(notePath(directory));
-    if (!QDir().mkpath(BackupHistory::folder()) || !note.open(QIODevice::WriteOnly))
-        return false;
+    // A folder that cannot be made is told by the note's own failure.
+    QDir().mkpath(BackupHistory::folder());
     QByteArray text = QDateTime::currentDateTime().toString(QLatin1String(stampFormat)).toUtf8() + '\n';
     for (const QString &line : lines)
         text += line.toUtf8() + '\n';
-    return note.write(text) == text.size() && note.commit();
+    return WholeFile::write(notePath(directory), text, reason);
 }
 
 void InterruptedUpdate::removeNote(const QString &directory)

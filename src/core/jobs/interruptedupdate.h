@@ -31,8 +31,9 @@ public:
     ~InterruptedUpdate() override;
 
     static QString notePath(const QString &directory);
-    // Written whole or not at all; false when it could not be.
-    static bool writeNote(const QString &directory, const QStringList &lines);
+    // Written whole or not at all; false when it could not be, with the
+    // system's reason in *reason.
+    static bool writeNote(const QString &directory, const QStringList &lines, QString *reason = nullptr);
     static void removeNote(const QString &directory);
     // A note is there and no running copy on this computer, nor another
     // computer, holds the folder's lock.

@@ -1,15 +1,16 @@
 #include "restorejournal.h"
 
 #include "backuphistory.h"
+#include "fieldtext.h"
 #include "logcategories.h"
 #include "tablepair.h"
 #include "tablerestore.h"
+#include "wholefile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString RestoreJournal::path(const QString &directory)
 {
@@ -20,11 +21,15 @@ bool RestoreJournal::write() const
 {
     if (!QDir().mkpath(BackupHistory::folder()))
         return false;
-    const QStringList fields{directory, source, savedEntry, started.toString(Qt::ISODate),
-                             QString::number(dataSize), QString::number(indexSize)};
+    const QStringList fields{FieldText::encode(directory), FieldText::encode(source), savedEntry,
+                             started.toString(Qt::ISODate), QString::number(dataSize), QString::number(indexSize),
+                             FieldText::mark()};
     const QByteArray bytes = (fields.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    QSaveFile file(path(directory));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    QString reason;
+    if (WholeFile::write(path(directory), bytes, &reason))
+        return true;
+    qCDebug(lcJobs) << "Cannot write the restore journal:" << reason;
+    return false;
 }
 
 RestoreJournal RestoreJournal::read(const QString &directory)
@@ -33,7 +38,12 @@ RestoreJournal RestoreJournal::read(const QString &directory)
     QFile file(path(directory));
     if (!file.open(QIODevice::ReadOnly))
         return journal;
-    const QStringList fields = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QStringList fields = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // A journal written before texts were encoded has them as they are.
+    if (fields.size() > 6 && fields.at(6) == FieldText::mark()) {
+        fields[0] = FieldText::decode(fields.at(0));
+        fields[1] = FieldText::decode(fields.at(1));
+    }
     if (fields.size() < 6) {
         qCDebug(lcJobs) << "Unreadable restore journal" << file.fileName();
         journal.directory = directory;

@@ -12,7 +12,8 @@
 // (Resultat.FIC.restauration, Resultat.ndx.restauration, sizes checked) and
 // the pair in place is recorded in the history; it goes once the swap has
 // ended, well or undone. It lives beside the history of table copies, one
-// file per Result'arc directory: remise-<key>.txt, UTF-8, one field a line.
+// file per Result'arc directory: remise-<key>.txt, UTF-8, one field a line,
+// the directory and the source encoded by FieldText, then FieldText's mark.
 class RestoreJournal
 {
 public:

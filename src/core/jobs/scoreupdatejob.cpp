@@ -9,12 +9,12 @@
 #include "processaccess.h"
 #include "queuedend.h"
 #include "tablepair.h"
+#include "wholefile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -152,13 +152,25 @@ int ScoreUpdateJob::usableCount(const QVector<Line> &lines)
 }
 
 ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directory, QString *historyFailure,
-                                                          const EntryPurpose &purpose)
+                                                          QString *linkedFile, const EntryPurpose &purpose)
 {
-    const TablePair table = TablePair::in(directory);
+    // The copies go into the directory given, and nothing is written
+    // through a link: a table file that points into another Result'arc
+    // folder would send the backups there.
+    const QString canonical = QDir(directory).canonicalPath();
+    const QString base = canonical.isEmpty() ? directory : canonical;
+    const TablePair table = TablePair::in(base);
+    const TablePair backup = TablePair::in(base, QStringLiteral("Resultat-old"));
+    for (const QString &path : {table.data(), table.index(), backup.data(), backup.index()}) {
+        if (QFileInfo(path).isSymLink()) {
+            qCDebug(lcJobs) << "Refused: a link stands at" << path;
+            if (linkedFile)
+                *linkedFile = QFileInfo(path).fileName();
+            return BackupFailure::Linked;
+        }
+    }
     if (!QFile::exists(table.data()))
         return BackupFailure::DataMissing;
-
-    const QString base = QFileInfo(table.data()).canonicalPath();
     qCDebug(lcJobs) << "Canonical path to resultarc is:" << base;
 
     // What is known of the pair there goes with it; the pair is then noted
@@ -167,7 +179,6 @@ ScoreUpdateJob::BackupFailure ScoreUpdateJob::backUpTable(const QString &directo
     const QDateTime made = QDateTime::currentDateTime();
 
     // The new pair is made whole beside the old one before either is touched.
-    const TablePair backup = TablePair::in(base, QStringLiteral("Resultat-old"));
     const TablePair fresh = backup.withSuffix(QStringLiteral(".nouveau"));
     TablePair::File failed = table.copyTo(fresh);
     if (failed == TablePair::File::None)
@@ -203,16 +214,16 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
 
     // Written whole or not at all: a script cut short could delete a
     // target's row without inserting it again.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    WholeFile file(fileName);
+    if (!file.open()) {
         script.failure = ScriptFailure::Open;
+        script.reason = file.reason();
         return script;
     }
     qCDebug(lcJobs) << "Output to" << fileName;
 
-    // The statements are plain ASCII: they are put together as bytes and
-    // handed to the file a block at a time (in text mode the device itself
-    // ends each line the system's way).
+    // The statements are plain ASCII: they are put together as bytes, each
+    // line ended the system's way, and handed to the file a block at a time.
     const bool diagnostics = lcJobs().isDebugEnabled();
     QByteArray block;
     block.reserve(scriptBlock + 1024);
@@ -220,6 +231,7 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
     // it, and goes into the block without them.
     QByteArray statement;
     statement.reserve(1024);
+    const QByteArray lineEnd = WholeFile::lineEnd();
     const auto add = [&](void (*append)(QByteArray &, const ScoreRecord &), const ScoreRecord &record) {
         statement.resize(0);
         statement += '"';
@@ -229,9 +241,8 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
         if (diagnostics)
             debugLine(QString::fromLatin1(statement.constData(), statement.size()));
         block.append(statement.constData() + 1, statement.size() - 2);
-        block += '\n';
+        block += lineEnd;
     };
-    bool whole = true;
     for (const Line &line : lines) {
         writeDiagnostic(line.text);
         if (line.verdict == Line::Verdict::Header)
@@ -245,16 +256,18 @@ ScoreUpdateJob::Script ScoreUpdateJob::writeScript(const QString &fileName, cons
         add(appendInsertStatement, line.record);
         ++script.written;
         if (block.size() >= scriptBlock) {
-            whole = whole && file.write(block) == block.size();
+            file.write(block); // a failure is kept until the commit
             block.resize(0);
         }
     }
 
-    whole = whole && file.write(block) == block.size();
-    if (!whole)
-        file.cancelWriting();
-    if (!file.commit())
+    if (!file.write(block) || !file.commit()) {
         script.failure = ScriptFailure::Write;
+        script.reason = file.reason();
+        return script;
+    }
+    script.size = file.size();
+    script.sha256 = file.sha256();
     return script;
 }
 
@@ -383,7 +396,7 @@ void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
         }
     }
     // A file of unknown targets stops here, before anything else is read.
-    const LastExport lastExport = LastExport::load();
+    const LastExport lastExport = LastExport::load().madeIn(judged.directory);
     judged.review = reviewScoreLines(textsOf(judged.review.lines), targets.checked ? &targets.known : nullptr,
                                      nullptr, &lastExport);
     if (usableCount(judged.review.lines) == 0) {
@@ -418,7 +431,7 @@ void ScoreUpdateJob::beforeAnswered(const ResultarcAccess::Answer &answer)
     // Judged again with what Result'arc said: the look refuses an unknown
     // target, and the script's lines follow the look.
     const Targets &targets = judged.targets;
-    const LastExport lastExport = LastExport::load();
+    const LastExport lastExport = LastExport::load().madeIn(judged.directory);
     judged.review = reviewScoreLines(textsOf(judged.review.lines), targets.checked ? &targets.known : nullptr,
                                      &judged.before, &lastExport);
     judged.usable = usableCount(judged.review.lines);
@@ -487,7 +500,10 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::backUpAndWrite(const Plan &plan)
 
     const ReviewGroup main = plan.review.groups.isEmpty() ? ReviewGroup() : plan.review.groups.first();
     const EntryPurpose purpose = EntryPurpose::update(plan.resultsFile, main.label, main.shoot, plan.review.scores);
-    switch (backUpTable(plan.directory, &outcome.historyFailure, purpose)) {
+    switch (backUpTable(plan.directory, &outcome.historyFailure, &outcome.linkedFile, purpose)) {
+    case BackupFailure::Linked:
+        outcome.stage = Stage::LinkedTable;
+        break;
     case BackupFailure::DataMissing:
         outcome.stage = Stage::DataMissing;
         break;
@@ -516,8 +532,11 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::backUpAndWrite(const Plan &plan)
     if (script.failure != ScriptFailure::None) {
         releaseLocks();
         outcome.stage = script.failure == ScriptFailure::Open ? Stage::ScriptOpen : Stage::ScriptWrite;
+        outcome.writeFailure = script.reason;
         return outcome;
     }
+    scriptSize = script.size;
+    scriptDigest = script.sha256;
     written = outcome;
     return outcome;
 }
@@ -530,13 +549,30 @@ void ScoreUpdateJob::runScript()
     }
     phase = Phase::Applying;
     applying = generation;
+    // The helper runs the script only as it was written: a file cut short
+    // or changed since would delete rows without putting them back.
+    QString reason;
+    if (!WholeFile::holds(written.scriptFile, scriptSize, scriptDigest, &reason)) {
+        qCDebug(lcJobs) << "The score script is not as written:" << reason;
+        Outcome stopped = written;
+        stopped.stage = Stage::ScriptWrite;
+        stopped.writeFailure = reason;
+        finishApplying(stopped);
+        return;
+    }
     // Until the table is read back: a program ended meanwhile leaves it
-    // for the next start to tell.
+    // for the next start to tell. Without it, the helper does not run.
     QStringList lines;
     for (const ReviewLine *line : writing.usableLines())
         lines.append(line->text);
-    if (!InterruptedUpdate::writeNote(written.directory, lines))
-        qCDebug(lcJobs) << "No note of the running update in" << written.directory;
+    if (!InterruptedUpdate::writeNote(written.directory, lines, &reason)) {
+        qCDebug(lcJobs) << "No note of the running update in" << written.directory << reason;
+        Outcome stopped = written;
+        stopped.stage = Stage::NoteWrite;
+        stopped.writeFailure = reason;
+        finishApplying(stopped);
+        return;
+    }
     emit step(JobStep::Script);
     access->applyScript(written.directory, written.scriptFile);
 }
@@ -691,7 +727,11 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
         return backupFailedNotice(QStringLiteral("Resultat.ndx"), QString());
     case Stage::ScriptOpen:
     case Stage::ScriptWrite:
-        return scriptFileNotice(outcome.scriptFile);
+        return scriptFileNotice(outcome.scriptFile, outcome.writeFailure);
+    case Stage::LinkedTable:
+        return linkedTableNotice(outcome.linkedFile, outcome.directory);
+    case Stage::NoteWrite:
+        return updateNoteFailedNotice(InterruptedUpdate::notePath(outcome.directory), outcome.writeFailure);
     case Stage::HelperNotStarted:
         notice = launchFailedNotice(outcome.program);
         break;

@@ -52,6 +52,7 @@ public:
         DataMissing, // no Resultat.FIC in the directory
         DataCopy,    // Resultat-old.FIC could not be made or put in place
         IndexCopy,   // Resultat-old.ndx could not be made or put in place
+        Linked,      // a table file or a backup is a link: nothing was touched
     };
 
     // The targets Result'arc knows, as its Cibles table lists them.
@@ -86,6 +87,9 @@ public:
         QString fileName;
         int written = 0;        // lines whose statements went into the script
         QVector<Line> refused;  // in line order
+        QString reason;         // why it failed, in the system's words
+        qint64 size = 0;        // what was written: its size and SHA-256
+        QByteArray sha256;
     };
 
     // Where an update stopped; Done once it went through (for a Plan:
@@ -108,6 +112,8 @@ public:
         HelperFailed,     // the script helper crashed or ended above 0
         ReadBackDiffers,  // the helper ended well, but Result'arc does not show what was written
         NotReadBack,      // the helper ended well, but the table could not be read back
+        LinkedTable,      // a table file or a backup is a link: nothing was touched
+        NoteWrite,        // the note of the running update could not be written: no helper ran
     };
 
     struct Plan
@@ -151,6 +157,10 @@ public:
         // Why the copy of the table in the history could not be made
         // (Resultat-old.FIC and Resultat-old.ndx were); empty when it was.
         QString historyFailure;
+        // The file of a LinkedTable stage; the system's reason for a
+        // ScriptOpen, ScriptWrite or NoteWrite stage.
+        QString linkedFile;
+        QString writeFailure;
         // What to tell of it: the update's end, or where it stopped (null
         // from writeFiles() when the script is ready).
         Notice notice;
@@ -176,17 +186,20 @@ public:
     // Copies Resultat.FIC and Resultat.ndx of the directory to
     // Resultat-old.FIC and Resultat-old.ndx, then into the history of table
     // copies (a failure there leaves the backups standing; *historyFailure
-    // then says why).
-    // The history entry says what it was taken before (purpose).
+    // then says why). The copies are made in that directory, and never
+    // through a link: a table file or backup that is a link is refused
+    // before anything is written (*linkedFile then names it). The history
+    // entry says what it was taken before (purpose).
     static BackupFailure backUpTable(const QString &directory, QString *historyFailure = nullptr,
-                                     const EntryPurpose &purpose = EntryPurpose());
+                                     QString *linkedFile = nullptr, const EntryPurpose &purpose = EntryPurpose());
 
     // The words of a plan that is not ready, and of an outcome.
     static Notice noticeOf(const Plan &plan);
     static Notice noticeOf(const Outcome &outcome);
     static Notice noticeOf(ReadFailure failure, const QString &fileName);
 
-    // Writes the two statements of every usable line, whole or not at all.
+    // Writes the two statements of every usable line, whole or not at all,
+    // each line ended the system's way.
     static Script writeScript(const QString &fileName, const QVector<Line> &lines);
 
     // The first phase, in the Result'arc directory (canonical, as the
@@ -251,6 +264,9 @@ private:
     int applying = 0; // the generation a running script belongs to
     WorkLock workLock{WorkLock::Place::WorkFolder};
     WorkLock resultarcLock{WorkLock::Place::Resultarc};
+    // The script as it was written, checked on disk before the helper runs.
+    qint64 scriptSize = 0;
+    QByteArray scriptDigest;
 };
 
 Q_DECLARE_METATYPE(ScoreUpdateJob::Plan)

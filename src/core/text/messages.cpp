@@ -875,10 +875,11 @@ Notice backupFailedNotice(const QString &file, const QString &systemReason)
                          systemReason.isEmpty() ? QString() : lockUnavailableReason(systemReason));
 }
 
-Notice scriptFileNotice(const QString &fileName)
+Notice scriptFileNotice(const QString &fileName, const QString &systemReason)
 {
     return Notice::error(Notice::Verdict::WriteFailed, QStringLiteral("Erreur ouverture fichier"),
-                         cannotCreateText(fileName));
+                         cannotCreateText(fileName),
+                         systemReason.isEmpty() ? QString() : lockUnavailableReason(systemReason));
 }
 
 Notice updateFailedNotice(const HelperEnd &end, const QString &readBackLine)
@@ -1203,4 +1204,38 @@ Notice targetsUnreadableNotice()
     return Notice::error(Notice::Verdict::HelperFailed, QStringLiteral("Cibles non vérifiées"),
                          targetsNotCheckedText(unreadableAnswerText()),
                          QStringLiteral("Rien n'a été changé dans Result'arc."));
+}
+
+QString unknownWriteFailureReason()
+{
+    return QStringLiteral("écriture refusée sans explication");
+}
+
+QString writtenFileDiffersReason(qint64 size, qint64 expected)
+{
+    if (size != expected)
+        return QStringLiteral("le fichier relu sur le disque a ") + QString::number(size)
+            + QStringLiteral(" octets au lieu de ") + QString::number(expected);
+    return QStringLiteral("le fichier relu sur le disque n'est pas celui qui a été écrit");
+}
+
+Notice linkedTableNotice(const QString &file, const QString &directory)
+{
+    return Notice::error(Notice::Verdict::BadInput, QStringLiteral("Copie impossible"),
+                         QStringLiteral("Le fichier ") + file + QStringLiteral(" du dossier ")
+                             + QDir::toNativeSeparators(directory)
+                             + QStringLiteral(" est un lien vers un autre fichier : Ostrel n'écrit pas à travers un "
+                                              "lien."),
+                         QStringLiteral("Remplacez le lien par le fichier lui-même, puis recommencez. ")
+                             + nothingChangedText());
+}
+
+Notice updateNoteFailedNotice(const QString &notePath, const QString &systemReason)
+{
+    return Notice::error(Notice::Verdict::WriteFailed, QStringLiteral("Mise à jour non commencée"),
+                         QStringLiteral("Ostrel n'a pas pu écrire sa note de mise à jour en cours (")
+                             + QDir::toNativeSeparators(notePath)
+                             + QStringLiteral(") : sans elle, une mise à jour interrompue ne serait pas signalée. ")
+                             + nothingChangedText(),
+                         lockUnavailableReason(systemReason));
 }

@@ -277,7 +277,9 @@ Notice unknownTargetsNotice(const QStringList &notes);
 // in the directory, or the system refused (its reason, when known).
 Notice tableMissingNotice(const QString &directory);
 Notice backupFailedNotice(const QString &file, const QString &systemReason);
-Notice scriptFileNotice(const QString &fileName);
+// The score script could not be written whole; the system's reason, when
+// known, as its details. Nothing was passed to Result'arc.
+Notice scriptFileNotice(const QString &fileName, const QString &systemReason = QString());
 // The script helper failed; what the read-back then found, or why it could
 // not be made.
 Notice updateFailedNotice(const HelperEnd &end, const QString &readBackLine);
@@ -357,5 +359,17 @@ QString readBackUncheckedText(const QString &reason);
 // or the scores written it shows (the other targets as they were).
 QString nothingChangedText();
 QString tableAfterFailureText(const ReadBack &readBack);
+
+// Files of Ostrel's own written whole or not at all: a write the system
+// refused without a reason; a file that, read back, is not what was written.
+QString unknownWriteFailureReason();
+QString writtenFileDiffersReason(qint64 size, qint64 expected);
+
+// The score update stops before anything is written: a table file (or one
+// of its backups) in the Result'arc directory is a link to another file.
+Notice linkedTableNotice(const QString &file, const QString &directory);
+// The note of the running update could not be written beside the history
+// (the system's reason): the script was not passed to Result'arc.
+Notice updateNoteFailedNotice(const QString &notePath, const QString &systemReason);
 
 #endif // MESSAGES_H
