@@ -11,6 +11,7 @@
 // (page4.png).
 
 #include "backuphistory.h"
+#include "entrypurpose.h"
 #include "ostrel.h"
 #include "toolkittranslation.h"
 
@@ -118,12 +119,24 @@ static bool saveRestorePage(Ostrel &dialog, const QString &resultarc, const QStr
     const QString data = dir + QStringLiteral("/Resultat.FIC");
     const QString index = dir + QStringLiteral("/Resultat.ndx");
     QString error;
+    // An update of the demo's results, then a copy put back, a second apart.
+    QString entry;
+    QDateTime firstMade;
     for (int i = 0; i < 2; ++i) {
-        if (BackupHistory::record(data, index, dir, &error).isEmpty()) {
+        entry = BackupHistory::record(data, index, dir, &error);
+        if (entry.isEmpty()) {
             QTextStream(stderr) << "no history entry: " << error << '\n';
             return false;
         }
-        QThread::sleep(1); // entries a second apart, as two updates would be
+        const BackupHistory::Entry made = BackupHistory::entry(entry);
+        const EntryPurpose purpose = i == 0
+            ? EntryPurpose::update(QStringLiteral("zelkor-results.csv"),
+                                   QStringLiteral("Concours salle de Vichy Vichy 2026-01-17"), 1, 39)
+            : EntryPurpose::restore(firstMade);
+        if (i == 0)
+            firstMade = made.made;
+        purpose.write(made.path);
+        QThread::sleep(1);
     }
     QFile::remove(dir + QStringLiteral("/Resultat-old.FIC"));
     QFile::remove(dir + QStringLiteral("/Resultat-old.ndx"));
@@ -132,6 +145,7 @@ static bool saveRestorePage(Ostrel &dialog, const QString &resultarc, const QStr
         QTextStream(stderr) << "no Resultat-old pair in " << dir << '\n';
         return false;
     }
+    BackupHistory::noteOldPair(dir, BackupHistory::entry(entry).made, entry);
 
     auto *back = dialog.findChild<QPushButton *>(QStringLiteral("backButton"));
     auto *pages = dialog.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
@@ -145,6 +159,9 @@ static bool saveRestorePage(Ostrel &dialog, const QString &resultarc, const QStr
         QTextStream(stderr) << "the restore page did not show\n";
         return false;
     }
+    // Drawn as on a laptop's screen of 1280 pixels, wider than the
+    // offscreen one this tool runs on.
+    dialog.resize(1240, dialog.height());
     return save(&dialog, path);
 }
 
