@@ -35,10 +35,11 @@ int Command::queryStatus(OstrelCli &cli, const EntryExportJob::Outcome &outcome)
 
 bool Command::readResults(OstrelCli &cli, const QString &fileName, QStringList *lines)
 {
-    const ScoreUpdateJob::ReadFailure failure = ScoreUpdateJob::readResultsFile(fileName, lines);
+    QString firstLine;
+    const ScoreUpdateJob::ReadFailure failure = ScoreUpdateJob::readResultsFile(fileName, lines, &firstLine);
     if (failure == ScoreUpdateJob::ReadFailure::None)
         return true;
-    cli.report(ScoreUpdateJob::noticeOf(failure, fileName));
+    cli.report(ScoreUpdateJob::noticeOf(failure, fileName, firstLine));
     return false;
 }
 

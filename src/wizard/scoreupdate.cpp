@@ -200,8 +200,9 @@ bool Ostrel::loadResultsFile()
         return false;
     QSettings().setValue(QStringLiteral("loadFilename"), fileName);
 
-    const ScoreUpdateJob::ReadFailure failure = ScoreUpdateJob::readResultsFile(fileName, &resultLines);
-    showNotice(ScoreUpdateJob::noticeOf(failure, fileName));
+    QString firstLine;
+    const ScoreUpdateJob::ReadFailure failure = ScoreUpdateJob::readResultsFile(fileName, &resultLines, &firstLine);
+    showNotice(ScoreUpdateJob::noticeOf(failure, fileName, firstLine));
     return failure == ScoreUpdateJob::ReadFailure::None;
 }
 

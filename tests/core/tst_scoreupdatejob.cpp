@@ -142,6 +142,24 @@ void tst_ScoreUpdateJob::readResultsFile_data()
                                 << QStringList{};
     QTest::newRow("unreadable") << QByteArray("12;30;5;90;88;91;87\n") << false
                                 << int(ScoreUpdateJob::ReadFailure::Unreadable) << QStringList{"kept"};
+
+    // A file picked by mistake is refused on its first lines; a results
+    // file whose first score comes late enough is read whole.
+    QByteArray notes;
+    QStringList noteLines;
+    for (int i = 1; i < ScoreUpdateJob::notResultsLines; ++i) {
+        notes += "note " + QByteArray::number(i) + '\n';
+        noteLines << "note " + QString::number(i);
+    }
+    QTest::newRow("a score among the first lines")
+        << notes + "12;30;5;90;88;91;87\nnote\n" << true << int(ScoreUpdateJob::ReadFailure::None)
+        << noteLines + QStringList{"12;30;5;90;88;91;87", "note"};
+    QTest::newRow("no score in the first lines")
+        << notes + "note\n12;30;5;90;88;91;87\n" << true << int(ScoreUpdateJob::ReadFailure::NotResults)
+        << QStringList{"kept"};
+    QTest::newRow("no line end in the first characters")
+        << QByteArray(int(ScoreUpdateJob::notResultsCharacters) + 10, 'x') + "\n12;30;5;90;88;91;87\n" << true
+        << int(ScoreUpdateJob::ReadFailure::NotResults) << QStringList{"kept"};
 }
 
 void tst_ScoreUpdateJob::readResultsFile()

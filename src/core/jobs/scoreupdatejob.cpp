@@ -123,20 +123,54 @@ ScoreUpdateJob::~ScoreUpdateJob()
         access->cancel();
 }
 
-ScoreUpdateJob::ReadFailure ScoreUpdateJob::readResultsFile(const QString &fileName, QStringList *lines)
+ScoreUpdateJob::ReadFailure ScoreUpdateJob::readResultsFile(const QString &fileName, QStringList *lines,
+                                                            QString *firstLine)
 {
     if (!QFile::exists(fileName))
         return ReadFailure::Missing;
     QFile file(fileName);
-    // Read whole and split here rather than in text mode: a lone CR ends a
-    // line too, and text mode would drop it and glue two lines together.
+    // Read in pieces and split here rather than in text mode: a lone CR ends
+    // a line too, and text mode would drop it and glue two lines together.
     if (!file.open(QIODevice::ReadOnly))
         return ReadFailure::Unreadable;
     QTextStream in(&file);
-    const QString text = in.readAll();
+    QStringList read;
+    QString pending; // the start of a line not ended yet
+    qint64 characters = 0;
+    bool vouched = false; // a line of the first ones gives a score
+    while (!in.atEnd()) {
+        pending += in.read(1 << 20);
+        characters += 1 << 20;
+        if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
+            return ReadFailure::Unreadable;
+        // A CR at the end may be the first half of a CR LF.
+        int last = pending.size() - 1;
+        while (last >= 0 && pending.at(last) != QLatin1Char('\n')
+               && (pending.at(last) != QLatin1Char('\r') || last == pending.size() - 1))
+            --last;
+        if (last >= 0) {
+            read += splitResultsText(pending.left(last + 1));
+            pending.remove(0, last + 1);
+        }
+        if (vouched)
+            continue;
+        // A file picked by mistake (a picture, a database, a log) is not
+        // read to its end: when none of its first lines gives a score,
+        // nothing further would.
+        for (int i = 0; i < qMin(int(read.size()), notResultsLines) && !vouched; ++i) {
+            ScoreRecord record;
+            vouched = parseResultLine(read.at(i), &record) == ResultLineError::None;
+        }
+        if (!vouched && (read.size() >= notResultsLines || characters >= notResultsCharacters)) {
+            if (firstLine)
+                *firstLine = read.isEmpty() ? pending.left(200) : read.first();
+            return ReadFailure::NotResults;
+        }
+    }
     if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
         return ReadFailure::Unreadable;
-    *lines = splitResultsText(text);
+    read += splitResultsText(pending);
+    *lines = read;
     return ReadFailure::None;
 }
 
@@ -664,7 +698,7 @@ void ScoreUpdateJob::emitFinished(const Outcome &outcome)
     emitQueued(this, generation, [this, told] { emit finished(told); });
 }
 
-Notice ScoreUpdateJob::noticeOf(ReadFailure failure, const QString &fileName)
+Notice ScoreUpdateJob::noticeOf(ReadFailure failure, const QString &fileName, const QString &firstLine)
 {
     switch (failure) {
     case ReadFailure::None:
@@ -673,6 +707,8 @@ Notice ScoreUpdateJob::noticeOf(ReadFailure failure, const QString &fileName)
         return resultsFileMissingNotice(fileName);
     case ReadFailure::Unreadable:
         return resultsFileUnreadableNotice(fileName);
+    case ReadFailure::NotResults:
+        return notResultsFileNotice(fileName, notResultsLines, firstLine);
     }
     return Notice();
 }

@@ -43,7 +43,12 @@ public:
         None,
         Missing,    // no file under that name
         Unreadable, // the file could not be opened
+        // None of its first lines (notResultsLines, or the first
+        // notResultsCharacters characters) gives a score: the rest is not read.
+        NotResults,
     };
+    static constexpr int notResultsLines = 1000;
+    static constexpr qint64 notResultsCharacters = 8 << 20;
 
     // The backups are replaced as a pair or not at all: on any failure the
     // earlier Resultat-old.FIC and Resultat-old.ndx stay as they were.
@@ -174,7 +179,9 @@ public:
 
     // Reads a results file: each line stripped of surrounding blanks, empty
     // ones left out.
-    static ReadFailure readResultsFile(const QString &fileName, QStringList *lines);
+    // A file that is no results file is refused after its first lines
+    // (NotResults; *firstLine then holds its first line, as read).
+    static ReadFailure readResultsFile(const QString &fileName, QStringList *lines, QString *firstLine = nullptr);
 
     // Judges every line, in order.
     static QVector<Line> classify(const QStringList &lines);
@@ -196,7 +203,7 @@ public:
     // The words of a plan that is not ready, and of an outcome.
     static Notice noticeOf(const Plan &plan);
     static Notice noticeOf(const Outcome &outcome);
-    static Notice noticeOf(ReadFailure failure, const QString &fileName);
+    static Notice noticeOf(ReadFailure failure, const QString &fileName, const QString &firstLine = QString());
 
     // Writes the two statements of every usable line, whole or not at all,
     // each line ended the system's way.

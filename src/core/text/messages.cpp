@@ -1239,3 +1239,14 @@ Notice updateNoteFailedNotice(const QString &notePath, const QString &systemReas
                              + nothingChangedText(),
                          lockUnavailableReason(systemReason));
 }
+
+Notice notResultsFileNotice(const QString &fileName, int linesLookedAt, const QString &firstLine)
+{
+    Notice notice = Notice::error(
+        Notice::Verdict::BadInput, QStringLiteral("Erreur lecture fichier"),
+        QStringLiteral("Ce fichier ne ressemble pas à un fichier de résultats de ZELKOR : aucune de ses ")
+            + QLocale(QLocale::French).toString(linesLookedAt)
+            + QStringLiteral(" premières lignes ne donne un score. Rien n'a été changé dans Result'arc.\n") + fileName,
+        firstLine.isEmpty() ? QString() : QStringLiteral("Ligne 1 : ") + consoleText(shownText(firstLine)));
+    return notice;
+}

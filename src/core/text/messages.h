@@ -372,4 +372,8 @@ Notice linkedTableNotice(const QString &file, const QString &directory);
 // (the system's reason): the script was not passed to Result'arc.
 Notice updateNoteFailedNotice(const QString &notePath, const QString &systemReason);
 
+// A file whose first lines give no score, refused before the rest is read:
+// its name, how many lines were looked at, its first line.
+Notice notResultsFileNotice(const QString &fileName, int linesLookedAt, const QString &firstLine);
+
 #endif // MESSAGES_H
