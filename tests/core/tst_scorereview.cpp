@@ -72,6 +72,8 @@ private slots:
     void review_data();
     void review();
     void onlyHeader();
+    void refusedCause_data();
+    void refusedCause();
     void scoreNow_data();
     void scoreNow();
     void withoutScore();
@@ -408,6 +410,55 @@ void tst_ScoreReview::onlyHeader()
     QCOMPARE(review.leftOut, 0);
     QVERIFY(review.usableLines().isEmpty());
     QVERIFY(!review.firstRefused()); // so the box tells no refused line
+}
+
+// What most refused lines share is said in words, and only then.
+void tst_ScoreReview::refusedCause_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("cause");
+
+    const QString quotes = quotedValuesText();
+    const QString decimals = decimalValuesText();
+    // Each line kept in one cell: the quotes hold every value at once.
+    QTest::newRow("whole lines in quotes")
+        << QStringList{QStringLiteral("\"65;12;16;128;131;120;127\""), QStringLiteral("\"66;6;12;106;121;118;117\""),
+                       QStringLiteral("x;1;2;3;4;5;6")}
+        << quotes;
+    QTest::newRow("quoted decimals are decimals first")
+        << QStringList{QStringLiteral("\"65\";\"12,5\";16;128;131;120;127")} << decimals;
+    QTest::newRow("decimals, commas in semicolons")
+        << QStringList{QStringLiteral("65;12;16;128,5;131;120;127"), QStringLiteral("66;6;12;106;121;118.0;117")}
+        << decimals;
+    QTest::newRow("decimals in half the lines only")
+        << QStringList{QStringLiteral("65;12;16;128,5;131;120;127"), QStringLiteral("abc;1;2;3;4;5;6")} << QString();
+    QTest::newRow("quotes in a minority")
+        << QStringList{QStringLiteral("\"65;12\";16;128;131;120;127"), QStringLiteral("abc;1;2;3;4;5;6"),
+                       QStringLiteral("x;1;2;3;4;5;6"), line(65)}
+        << QString();
+    QTest::newRow("letters, no visible cause") << QStringList{QStringLiteral("abc;1;2;3;4;5;6")} << QString();
+    QTest::newRow("quoted lines that read are not refused")
+        << QStringList{QStringLiteral("\"65\";\"12\";\"16\";\"128\";\"131\";\"120\";\"127\""),
+                       QStringLiteral("abc;1;2;3;4;5;6")}
+        << QString();
+}
+
+void tst_ScoreReview::refusedCause()
+{
+    QFETCH(QStringList, lines);
+    const ScoreReview review = reviewScoreLines(lines, nullptr);
+    QTEST(refusedLinesCause(review), "cause");
+
+    // The box's first detail line, before the first refused line; the
+    // console's line after the text.
+    const Notice notice = noScoreNotice(review.firstRefused(), {}, refusedLinesCause(review));
+    QFETCH(QString, cause);
+    const QStringList details = notice.details.split(QLatin1Char('\n'));
+    QCOMPARE(details.first().startsWith(QStringLiteral("Ligne ")), cause.isEmpty());
+    if (!cause.isEmpty()) {
+        QCOMPARE(details.first(), cause);
+        QCOMPARE(notice.console.split(QLatin1Char('\n')).last(), cause);
+    }
 }
 
 // With the table read first, each line knows the score there and what it

@@ -220,8 +220,30 @@ void tst_UpdateChecks::resultsFile_data()
                                     << QStringList{box("critical", unknownTitle, unknownText)};
         row("Unicode text with a header line")
             << standalone << unicodeText << StandInQuery << demo << tabbedBoxes;
+        // As a spreadsheet saves text columns: every value between quotes,
+        // the header's too, and a name column with a separator inside.
+        QStringList quoted{"\"IDCibles\";\"nb10\";\"nb9\";\"s1\";\"s2\";\"s3\";\"s4\";\"Archer\""};
+        for (const QString &line : demo)
+            quoted.append("\"" + QString(line).replace(';', "\";\"") + "\";\"NOM; \"\"Prénom\"\"\"");
+        row("every value between quotes")
+            << standalone << file(quoted) << StandInQuery << demo
+            << QStringList{successBox(QString::fromUtf8("%1 scores écrits et relus dans Result'arc.").arg(demo.size()))};
         if (standalone)
             continue;
+
+        // Each line kept whole in one quoted cell: refused, and the cause said
+        // first.
+        QStringList cells;
+        for (const QString &line : demo.mid(0, 3))
+            cells.append("\"" + line + "\"");
+        row("whole lines between quotes")
+            << standalone << file(cells) << StandInQuery << QStringList()
+            << QStringList{box("critical", noScoreTitle, noScoreText,
+                               QString::fromUtf8("Les valeurs sont entre guillemets et ne se lisent pas comme des "
+                                                 "nombres : enregistrez le fichier depuis le tableur en CSV sans "
+                                                 "guillemets, ou exportez-le à nouveau depuis ZELKOR.\nLigne 1 : "
+                                                 "Trop peu de valeurs: ")
+                                   + cells.first())};
 
         row("empty file") << standalone << QByteArray("\n \r\n") << StandInQuery << QStringList()
                           << QStringList{box("critical", noScoreTitle, noScoreText)};

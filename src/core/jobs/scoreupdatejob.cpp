@@ -637,7 +637,8 @@ Notice ScoreUpdateJob::noticeOf(const Plan &plan)
 {
     switch (plan.stage) {
     case Stage::NothingToDo:
-        return noScoreNotice(plan.review.firstRefused(), refusedNotes(plan.review.lines));
+        return noScoreNotice(plan.review.firstRefused(), refusedNotes(plan.review.lines),
+                             refusedLinesCause(plan.review));
     case Stage::UnknownTargets:
         return unknownTargetsNotice(refusedNotes(plan.review.lines));
     case Stage::TargetsUnreadable:

@@ -783,16 +783,20 @@ Notice refusedLineNotice(int number, ResultLineError error, const QString &text)
                          resultLineBoxText(error) + shownText(text));
 }
 
-Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes)
+Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes, const QString &cause)
 {
     const QString text = QStringLiteral("Aucune ligne ne donne de score : rien n'a été changé dans Result'arc.");
-    Notice notice = Notice::error(
-        Notice::Verdict::NothingToDo, QStringLiteral("Aucun score"), text,
-        firstRefused ? QStringLiteral("Ligne ") + QString::number(firstRefused->number) + QStringLiteral(" : ")
-                + resultLineBoxText(firstRefused->error) + shownText(firstRefused->text)
-                     : QString());
+    QStringList details;
+    if (!cause.isEmpty())
+        details.append(cause);
+    if (firstRefused) {
+        details.append(QStringLiteral("Ligne ") + QString::number(firstRefused->number) + QStringLiteral(" : ")
+                       + resultLineBoxText(firstRefused->error) + shownText(firstRefused->text));
+    }
+    Notice notice = Notice::error(Notice::Verdict::NothingToDo, QStringLiteral("Aucun score"), text,
+                                  details.join(QLatin1Char('\n')));
     // The command line has listed the lines already.
-    notice.console = text;
+    notice.console = cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
     notice.notes = notes;
     return notice;
 }
@@ -1147,4 +1151,16 @@ Notice targetsUnreadableNotice()
     return Notice::error(Notice::Verdict::HelperFailed, QStringLiteral("Cibles non vérifiées"),
                          targetsNotCheckedText(unreadableAnswerText()),
                          QStringLiteral("Rien n'a été changé dans Result'arc."));
+}
+
+QString quotedValuesText()
+{
+    return QStringLiteral("Les valeurs sont entre guillemets et ne se lisent pas comme des nombres : enregistrez le "
+                          "fichier depuis le tableur en CSV sans guillemets, ou exportez-le à nouveau depuis ZELKOR.");
+}
+
+QString decimalValuesText()
+{
+    return QStringLiteral("Des valeurs ont des décimales : les scores et les nombres de 10 et de 9 doivent être des "
+                          "nombres entiers.");
 }

@@ -254,8 +254,10 @@ QString moreRefusedText(int more);
 enum class ResultLineError;
 Notice refusedLineNotice(int number, ResultLineError error, const QString &text);
 // No line gives a score; every usable line names a target Result'arc does
-// not know. The notes are the refused lines.
-Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes);
+// not know. The notes are the refused lines; the cause, when most of them
+// share one a person can see (refusedLinesCause()), comes first in the
+// details and second on a console.
+Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes, const QString &cause = QString());
 Notice unknownTargetsNotice(const QStringList &notes);
 // The table or one of its backups could not be copied: Resultat.FIC is not
 // in the directory, or the system refused (its reason, when known).
@@ -341,5 +343,10 @@ QString readBackUncheckedText(const QString &reason);
 // or the scores written it shows (the other targets as they were).
 QString nothingChangedText();
 QString tableAfterFailureText(const ReadBack &readBack);
+
+// What most refused lines of a results file share: their values between
+// quotes that still do not read, or values with decimals.
+QString quotedValuesText();
+QString decimalValuesText();
 
 #endif // MESSAGES_H

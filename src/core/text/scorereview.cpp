@@ -588,6 +588,39 @@ QString lineRemark(const ScoreReview &review, const ReviewLine &line)
     return joinedRemarks(remarks);
 }
 
+QString refusedLinesCause(const ScoreReview &review)
+{
+    // A decimal number: digits, one point or comma, digits.
+    const auto decimal = [](const QString &field) {
+        const QString value = field.trimmed();
+        const int mark = std::max(value.indexOf(QLatin1Char(',')), value.indexOf(QLatin1Char('.')));
+        const auto digits = [](const QStringRef &part) {
+            return !part.isEmpty() && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isDigit(); });
+        };
+        const int start = value.startsWith(QLatin1Char('-')) || value.startsWith(QLatin1Char('+')) ? 1 : 0;
+        return mark > start && digits(value.midRef(start, mark - start)) && digits(value.midRef(mark + 1));
+    };
+    int refused = 0;
+    int quoted = 0;
+    int decimals = 0;
+    for (const ReviewLine &line : review.lines) {
+        if (line.verdict != ReviewLine::Verdict::Refused)
+            continue;
+        ++refused;
+        if (line.text.contains(QLatin1Char('"')))
+            ++quoted;
+        const QStringList fields = splitResultLine(line.text);
+        if (std::any_of(fields.cbegin(), fields.cbegin() + qMin(7, fields.size()), decimal))
+            ++decimals;
+    }
+    // Decimals between quotes are decimals first: the quotes are read away.
+    if (decimals * 2 > refused)
+        return decimalValuesText();
+    if (quoted * 2 > refused)
+        return quotedValuesText();
+    return QString();
+}
+
 QStringList withoutScoreLines(const ScoreReview &review, bool forConsole)
 {
     QStringList lines;

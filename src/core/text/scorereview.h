@@ -207,6 +207,11 @@ QString lineChangeText(const ReviewLine &line);
 // mark, or what the line does and the remarks, joined.
 QString lineRemark(const ScoreReview &review, const ReviewLine &line);
 
+// What most refused lines share that a person can see in the file (their
+// values between quotes, or with decimals), in words; empty when no one
+// cause holds for more than half of them.
+QString refusedLinesCause(const ScoreReview &review);
+
 // What goes under the table: for each shoot with archers that no line
 // gives, one line naming them, each name as a box shows it or (forConsole)
 // as a console may show it.
