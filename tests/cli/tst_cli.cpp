@@ -523,15 +523,15 @@ void tst_Cli::checkChangesNothing_data()
     QTest::newRow("a rank in front, a target given twice")
         << QByteArray("1;65;12;16;128;131;120;127\n2;66;6;12;106;121;118;117\n2;66;6;12;106;121;118;117\n") << 8
         << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + replacedTwo + withoutTwo
-               + "Une colonne de trop au début ? Les valeurs semblent décalées.\n3 lignes à vérifier.\n"
+               + "Une colonne de trop au début ? Les valeurs semblent décalées.\nColonne en plus ignorée : 1 (la "
+                 "8e)\n3 lignes à vérifier.\n"
                "1\t1\tVINCENT François\tArchers Clermontois\t520\t395\tremplace 520 ; impossible : les 10 et "
-               "les 9 valent plus que le total ; score en baisse (520 → 395) ; champs en trop ignorés\n"
+               "les 9 valent plus que le total ; score en baisse (520 → 395)\n"
                "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t480\t357\tremplacée par la ligne 3 ; impossible : "
-               "les 10 et les 9 valent plus que le total ; champs en trop ignorés\n"
+               "les 10 et les 9 valent plus que le total\n"
                "3\t2\tROBIN Raphaël\tLes Archers de Moulins\t480\t357\tremplace 480 ; écrite (remplace la ligne "
-               "2) ; impossible : les 10 et les 9 valent plus que le total ; score en baisse (480 → 357) ; champs "
-               "en trop ignorés\n"
-        << 10 << "";
+               "2) ; impossible : les 10 et les 9 valent plus que le total ; score en baisse (480 → 357)\n"
+        << 11 << "";
     QTest::newRow("every target unknown")
         << QByteArray("900001;30;5;90;88;91;87\n900002;1;1;1;1;1;1\nfin\n") << 2
         << "1\t900001\t\t\t\t\tCible inconnue dans Result'arc: 900001;30;5;90;88;91;87\n"
@@ -729,10 +729,11 @@ void tst_Cli::warningsStopTheUpdate_data()
         "39 de ces cibles ont déjà un score dans Result'arc : il sera remplacé.\n"
         "3 archers du départ 1 n'ont pas de score dans ce fichier.\n"
         "Une colonne de trop au début ? Les valeurs semblent décalées.\n"
+        "Colonne en plus ignorée : 1 (la 8e)\n"
         "39 lignes à vérifier.\n";
     const QString rankedLook = rankedHeading
         + "1\t1\tVINCENT François\tArchers Clermontois\t520\t395\tremplace 520 ; impossible : les 10 et les 9 "
-          "valent plus que le total ; score en baisse (520 → 395) ; champs en trop ignorés\n";
+          "valent plus que le total ; score en baisse (520 → 395)\n";
     const QString stopped = "des lignes sont à vérifier : rien n'a été écrit ; relancez avec --force pour écrire "
                             "quand même\n";
     QTest::newRow("a rank in front, after Vichy's export: check")

@@ -154,11 +154,6 @@ QString improbableRemark()
     return QStringLiteral("valeur improbable");
 }
 
-QString extraFieldsRemark()
-{
-    return QStringLiteral("champs en trop ignorés");
-}
-
 QString otherCompetitionRemark(const QString &label)
 {
     return QStringLiteral("autre compétition : ") + shownText(label);
@@ -1163,4 +1158,11 @@ QString decimalValuesText()
 {
     return QStringLiteral("Des valeurs ont des décimales : les scores et les nombres de 10 et de 9 doivent être des "
                           "nombres entiers.");
+}
+
+QString extraColumnsText(int columns)
+{
+    return columns == 1 ? QStringLiteral("Colonne en plus ignorée : 1 (la 8e)")
+                        : QStringLiteral("Colonnes en plus ignorées : ") + QString::number(columns)
+            + QStringLiteral(" (à partir de la 8e)");
 }

@@ -149,7 +149,6 @@ QString headerRemark();
 QString replacedRemark(int laterLine);
 QString negativeRemark();
 QString improbableRemark();
-QString extraFieldsRemark();
 QString otherCompetitionRemark(const QString &label);
 // Several remarks on one line.
 QString joinedRemarks(const QStringList &remarks);
@@ -348,5 +347,9 @@ QString tableAfterFailureText(const ReadBack &readBack);
 // quotes that still do not read, or values with decimals.
 QString quotedValuesText();
 QString decimalValuesText();
+
+// The fields after the seventh, ignored: "Colonnes en plus ignorées : 2 (à
+// partir de la 8e)".
+QString extraColumnsText(int columns);
 
 #endif // MESSAGES_H

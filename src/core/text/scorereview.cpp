@@ -26,21 +26,34 @@ QChar separatorOf(const QString &line)
     return QLatin1Char('\t');
 }
 
-// Something other than blanks after the seventh field.
-bool hasExtraFields(const QString &line)
+// How many fields after the seventh the line has, up to the last that
+// holds more than blanks.
+int extraColumnsOf(const QString &line)
 {
+    if (line.contains(QLatin1Char('"'))) {
+        const QStringList fields = splitResultLine(line);
+        for (int last = fields.size(); last > 7; --last) {
+            if (!fields.at(last - 1).trimmed().isEmpty())
+                return last - 7;
+        }
+        return 0;
+    }
     const QChar separator = separatorOf(line);
     int at = -1;
     for (int i = 0; i < 7; ++i) {
         at = line.indexOf(separator, at + 1);
         if (at < 0)
-            return false;
+            return 0;
     }
+    int columns = 0;
+    int field = 1; // the eighth, from the seventh separator on
     for (int i = at + 1; i < line.size(); ++i) {
-        if (line.at(i) != separator && !line.at(i).isSpace())
-            return true;
+        if (line.at(i) == separator)
+            ++field;
+        else if (!line.at(i).isSpace())
+            columns = field;
     }
-    return false;
+    return columns;
 }
 
 void markValues(ReviewLine *line)
@@ -256,7 +269,7 @@ bool isHeaderLine(const QString &line)
 bool ReviewLine::toCheck() const
 {
     return verdict == Verdict::Usable
-        && (replacedBy > 0 || !replaces.isEmpty() || negative || improbable || impossible || lower || extraFields
+        && (replacedBy > 0 || !replaces.isEmpty() || negative || improbable || impossible || lower
             || otherCompetition);
 }
 
@@ -333,7 +346,9 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
             continue;
         }
         markValues(&line);
-        line.extraFields = hasExtraFields(line.text);
+        const int extraColumns = extraColumnsOf(line.text);
+        line.extraFields = extraColumns > 0;
+        review.extraColumns = qMax(review.extraColumns, extraColumns);
         ++usable;
         impossible += line.impossible ? 1 : 0;
         extraFields += line.extraFields ? 1 : 0;
@@ -522,6 +537,8 @@ QStringList reviewHeading(const ScoreReview &review)
     }
     if (review.columnsShifted)
         heading.append(columnsShiftedText());
+    if (review.extraColumns > 0)
+        heading.append(extraColumnsText(review.extraColumns));
     if (review.leftOut > 0)
         heading.append(linesLeftOutText(review.leftOut));
     if (review.toCheck > 0)
@@ -581,8 +598,6 @@ QString lineRemark(const ScoreReview &review, const ReviewLine &line)
         remarks.append(negativeRemark());
     if (line.improbable)
         remarks.append(improbableRemark());
-    if (line.extraFields)
-        remarks.append(extraFieldsRemark());
     if (line.otherCompetition)
         remarks.append(otherCompetitionRemark(review.targets.value(line.target()).competitionLabel));
     return joinedRemarks(remarks);

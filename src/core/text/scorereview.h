@@ -110,7 +110,9 @@ struct ReviewLine
     // The 10s and 9s are worth more than the total, or are counted below
     // zero: no round can give such a line.
     bool impossible = false;
-    bool extraFields = false;        // something after the seventh field
+    // Something after the seventh field: ignored, and said once in the
+    // heading rather than on each line.
+    bool extraFields = false;
     bool otherCompetition = false;   // not the competition most lines go to
 
     // The target's score in Result'arc before the update (with the table
@@ -170,6 +172,9 @@ struct ScoreReview
     // Most usable lines are impossible and have fields past the seventh:
     // a column in front has moved every value one place.
     bool columnsShifted = false;
+    // The most fields after the seventh that a usable line holds (up to its
+    // last one with more than blanks): ignored, said once in the heading.
+    int extraColumns = 0;
     // The last export, when one is remembered and the file writes to
     // another competition or shoot than it did.
     LastExport lastExport;
@@ -192,8 +197,8 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
 // The look's heading: "Écrire N scores dans Result'arc ?", a line for each
 // competition and shoot (or the unchecked targets' text), the last export
 // when the file writes elsewhere, the scores replaced, the archers without
-// a score, the shifted columns, then the lines left out and to check, when
-// there are any.
+// a score, the shifted columns, the extra columns ignored, then the lines
+// left out and to check, when there are any.
 QStringList reviewHeading(const ScoreReview &review);
 
 // The Actuel column: the target's total in Result'arc, "—" for none; empty
