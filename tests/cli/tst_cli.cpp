@@ -793,6 +793,21 @@ void tst_Cli::warningsStopTheUpdate_data()
         << "Écrire 1 score dans Result'arc ?\n" + vichy + " — départ 1 : 1 cible\n"
                "38 archers du départ 1 n'ont pas de score dans ce fichier.\n2 lignes à vérifier.\n"
         << "1 cible donnée plusieurs fois.\n" + stopped;
+    // Every score already in Result'arc ("table": the first three rows of
+    // Resultat as lines): nothing is written, nothing asked, even for
+    // another competition than the export's. One changed score is asked.
+    const QString unchanged = "Rien à écrire : les 3 scores sont déjà dans Result'arc.\n";
+    QTest::newRow("every score already there, another competition: check")
+        << QByteArray("table") << vichy1 << check << 0 << unchanged + montlucon + " — départ 1 : 3 cibles\n"
+        << "";
+    QTest::newRow("every score already there, another competition: update writes nothing")
+        << QByteArray("table") << vichy1 << update << 0 << unchanged << "";
+    QTest::newRow("every score already there and a line refused: check")
+        << QByteArray("table+refused") << vichy1 << check << 1 << unchanged << "";
+    QTest::newRow("one score changed, another competition: update stops")
+        << QByteArray("table+changed") << vichy1 << update << 8
+        << "Écrire 3 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 3 cibles\n"
+        << "1 score d'une autre compétition remplacé.\n" + stopped;
 }
 
 // What an update must not write unasked: check tells it with status 8,
@@ -815,6 +830,24 @@ void tst_Cli::warningsStopTheUpdate()
             ranked += QByteArray::number(++rank) + ';' + line.toUtf8() + '\n';
         results = ranked;
     }
+    // The table's own scores, as result lines.
+    const bool unchanged = results.startsWith("table") && results != "table+changed";
+    if (results.startsWith("table")) {
+        QStringList rows;
+        READ_RESULTAT_ROWS(demo->resultarc, rows);
+        QVERIFY(rows.size() >= 3);
+        QByteArray lines;
+        for (int i = 0; i < 3; ++i) {
+            QStringList fields = rows.at(i).split(';');
+            fields.removeAt(1); // the total, which the file does not give
+            if (i == 2 && results == "table+changed")
+                fields.last() = QString::number(fields.last().toInt() + 1);
+            lines += fields.join(';').toUtf8() + '\n';
+        }
+        if (results == "table+refused")
+            lines += "x;1;2;3;4;5;6\n";
+        results = lines;
+    }
     if (results != "demo") {
         file = demo->root.path() + "/résultats.csv";
         QVERIFY(writeFile(file, results));
@@ -835,7 +868,7 @@ void tst_Cli::warningsStopTheUpdate()
     QCOMPARE(QString::fromUtf8(run.err), stderrIs);
 
     // Stopped: not a byte changed, no backup, no script. Forced: written.
-    const bool written = command.first() == "update" && exitCode == 0;
+    const bool written = command.first() == "update" && exitCode == 0 && !unchanged;
     QCOMPARE(BackupHistory::entries().size(), written ? 1 : 0);
     QCOMPARE(QFile::exists(work + "/zelkor.sql"), written);
     if (!written) {
@@ -1645,10 +1678,14 @@ void tst_Cli::interruptedUpdateTold()
     QVERIFY2((applied ? out : err).contains(" n'a pas été vue jusqu'à son terme : Ostrel a été fermé pendant "
                                             "l'écriture."),
              qPrintable(describe(check)));
-    // Told before the command's own output.
+    // Told before the command's own output: once the scores are there, the
+    // look says nothing is left to write.
+    const QString lookStart = applied ? QString("Rien à écrire : les 39 scores sont déjà dans Result'arc.")
+                                      : demoLook.section('\n', 0, 0);
     if (applied)
-        QVERIFY2(out.indexOf(told) < out.indexOf(demoLook.section('\n', 0, 0)), qPrintable(describe(check)));
-    QVERIFY2(out.contains(demoLook.section('\n', 0, 0)), qPrintable(describe(check)));
+        QVERIFY2(out.indexOf(told) < out.indexOf(lookStart), qPrintable(describe(check)));
+    QVERIFY2(out.contains(lookStart), qPrintable(describe(check)));
+    QCOMPARE(check.exitCode, 0);
     QVERIFY(!QFile::exists(InterruptedUpdate::notePath(directory)));
 
     RUN_CLI(again, {"--resultarc", demo->resultarc, "check", demo->results}, work);

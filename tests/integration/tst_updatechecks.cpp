@@ -114,7 +114,8 @@ OSTREL_CHILD_SCENARIO(standaloneUpdate)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&dialog] {
         for (const ModalAnswerer::Box &box : qAsConst(childAnswerer()->boxes)) {
-            if (box.title == noScoreTitle || box.title == unknownTitle) {
+            if (box.title == noScoreTitle || box.title == unknownTitle
+                || box.title == QString::fromUtf8("Rien à écrire")) {
                 reportChildFact("page", page(dialog));
                 reportChildFact("suiteEnabled", suite(dialog)->isEnabled());
                 reportChildFact("visible", dialog.isVisible());
@@ -228,6 +229,12 @@ void tst_UpdateChecks::resultsFile_data()
         row("every value between quotes")
             << standalone << file(quoted) << StandInQuery << demo
             << QStringList{successBox(QString::fromUtf8("%1 scores écrits et relus dans Result'arc.").arg(demo.size()))};
+        // Every score already in Result'arc: nothing backed up nor written,
+        // and said so.
+        row("every score already there")
+            << standalone << QByteArray("TABLE") << StandInQuery << QStringList()
+            << QStringList{box("information", QString::fromUtf8("Rien à écrire"),
+                               QString::fromUtf8("Rien à écrire : les 3 scores sont déjà dans Result'arc."))};
         if (standalone)
             continue;
 
@@ -325,6 +332,15 @@ void tst_UpdateChecks::resultsFile()
     const QMap<QString, QByteArray> installation = folderSnapshot(demo.resultarc);
     const int historyBefore = BackupHistory::entries().size();
     const bool changes = !appliedLines.isEmpty();
+    // "TABLE": the first three rows of Resultat as they are, as result lines.
+    if (content == "TABLE") {
+        content.clear();
+        for (const QString &row : before.mid(0, 3)) {
+            QStringList fields = row.split(';');
+            fields.removeAt(1); // the total
+            content += fields.join(';').toUtf8() + '\n';
+        }
+    }
 
     QStringList seen;
     if (standalone) {

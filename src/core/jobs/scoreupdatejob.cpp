@@ -417,6 +417,12 @@ void ScoreUpdateJob::beforeAnswered(const ResultarcAccess::Answer &answer)
                                      &judged.before, &lastExport);
     judged.usable = usableCount(judged.review.lines);
     judged.refused = judged.review.leftOut;
+    // A file that changes nothing goes no further: a backup would replace
+    // the last one for nothing.
+    if (judged.review.changesNothing()) {
+        judged.stage = Stage::NothingToWrite;
+        releaseLocks();
+    }
     emitPrepared(judged);
 }
 
@@ -643,6 +649,8 @@ Notice ScoreUpdateJob::noticeOf(const Plan &plan)
         return unknownTargetsNotice(refusedNotes(plan.review.lines));
     case Stage::TargetsUnreadable:
         return targetsUnreadableNotice();
+    case Stage::NothingToWrite:
+        return nothingToWriteNotice(plan.review.scores, plan.review.leftOut, refusedNotes(plan.review.lines));
     case Stage::WorkFolder:
     case Stage::FolderBusy:
     case Stage::FolderElsewhere:
@@ -670,6 +678,7 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
     case Stage::UnknownTargets:
     case Stage::TargetsUnreadable:
     case Stage::HelpersMissing:
+    case Stage::NothingToWrite:
         return outcome.notice;
     case Stage::WorkFolder:
     case Stage::FolderBusy:

@@ -107,6 +107,9 @@ public:
         HelperFailed,     // the script helper crashed or ended above 0
         ReadBackDiffers,  // the helper ended well, but Result'arc does not show what was written
         NotReadBack,      // the helper ended well, but the table could not be read back
+        // Every target the file writes already holds its values: nothing
+        // was backed up nor written.
+        NothingToWrite,
     };
 
     struct Plan

@@ -1166,3 +1166,19 @@ QString extraColumnsText(int columns)
                         : QStringLiteral("Colonnes en plus ignorées : ") + QString::number(columns)
             + QStringLiteral(" (à partir de la 8e)");
 }
+
+QString nothingToWriteText(int scores)
+{
+    return scores == 1 ? QStringLiteral("Rien à écrire : le score est déjà dans Result'arc.")
+                       : QStringLiteral("Rien à écrire : les ") + QString::number(scores)
+            + QStringLiteral(" scores sont déjà dans Result'arc.");
+}
+
+Notice nothingToWriteNotice(int scores, int leftOut, const QStringList &notes)
+{
+    Notice notice = Notice::information(QStringLiteral("Rien à écrire"), nothingToWriteText(scores),
+                                        leftOut > 0 ? linesLeftOutText(leftOut) : QString());
+    notice.notes = notes;
+    return notice;
+}
+

@@ -352,4 +352,11 @@ QString decimalValuesText();
 // partir de la 8e)".
 QString extraColumnsText(int columns);
 
+// A results file whose every score is already in Result'arc: "Rien à
+// écrire : les N scores sont déjà dans Result'arc.", and the notice that
+// ends the update with it (the lines left out counted in its details, and
+// as its notes).
+QString nothingToWriteText(int scores);
+Notice nothingToWriteNotice(int scores, int leftOut, const QStringList &notes);
+
 #endif // MESSAGES_H

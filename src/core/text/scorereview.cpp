@@ -294,6 +294,15 @@ const ReviewLine *ScoreReview::firstRefused() const
     return nullptr;
 }
 
+bool ScoreReview::changesNothing() const
+{
+    if (!beforeRead || scores == 0)
+        return false;
+    return std::all_of(lines.cbegin(), lines.cend(), [](const ReviewLine &line) {
+        return !line.written() || line.change == ReviewLine::Change::Unchanged;
+    });
+}
+
 QVector<const ReviewLine *> ScoreReview::usableLines() const
 {
     QVector<const ReviewLine *> usable;
@@ -476,9 +485,14 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
         }
     }
 
+    // A score that would change in another shoot than the last export's is
+    // asked about, whether the file is for that shoot or only some of its
+    // lines are. The lines counted are all of the competition most lines
+    // go to (the others are told as such).
     ReviewWarnings &warnings = review.warnings;
+    const bool exportKnown = !review.lastExport.isNull() && !review.groups.isEmpty();
     warnings.otherShootSameCompetition =
-        review.otherThanLastExport && review.groups.first().competition == lastExport->competition;
+        exportKnown && review.groups.first().competition == review.lastExport.competition;
     for (int i = 0; i < review.lines.size(); ++i) {
         const ReviewLine &line = judged[i];
         if (line.verdict != ReviewLine::Verdict::Usable)
@@ -491,10 +505,10 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
             ++review.replaced;
         warnings.lower += line.lower ? 1 : 0;
         warnings.duplicated += line.replaces.isEmpty() ? 0 : 1;
-        if (!review.otherThanLastExport || line.otherCompetition)
+        if (!exportKnown || line.otherCompetition)
             continue; // a line of another competition is told as such
         const TargetInfo &info = *infoOf[size_t(i)];
-        if (info.competition == lastExport->competition && info.shoot == lastExport->shoot)
+        if (info.competition == review.lastExport.competition && info.shoot == review.lastExport.shoot)
             continue;
         if (line.change == ReviewLine::Change::Replaces)
             ++warnings.otherShootReplaced;
@@ -511,7 +525,8 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
 
 QStringList reviewHeading(const ScoreReview &review)
 {
-    QStringList heading{writeScoresQuestion(review.scores)};
+    QStringList heading{review.changesNothing() ? nothingToWriteText(review.scores)
+                                                : writeScoresQuestion(review.scores)};
     if (!review.targetsChecked) {
         heading.append(targetsUncheckedText());
     } else {

@@ -183,6 +183,9 @@ struct ScoreReview
 
     // The first refused line, or null.
     const ReviewLine *firstRefused() const;
+    // The table was read first and every target written already holds the
+    // values written for it: writing would change nothing.
+    bool changesNothing() const;
     // The lines whose statements go into the script, in file order.
     QVector<const ReviewLine *> usableLines() const;
 };
@@ -194,7 +197,8 @@ struct ScoreReview
 ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
                              const TableSnapshot *before = nullptr, const LastExport *lastExport = nullptr);
 
-// The look's heading: "Écrire N scores dans Result'arc ?", a line for each
+// The look's heading: "Écrire N scores dans Result'arc ?" (or, when that
+// changes nothing, "Rien à écrire : …"), a line for each
 // competition and shoot (or the unchecked targets' text), the last export
 // when the file writes elsewhere, the scores replaced, the archers without
 // a score, the shifted columns, the extra columns ignored, then the lines
