@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QDir>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -190,6 +191,8 @@ private slots:
     void listsBackups();
     void missingHelperFolder_data();
     void missingHelperFolder();
+    void helperNotLoaded_data();
+    void helperNotLoaded();
     void locksTellTheTruth_data();
     void locksTellTheTruth();
     void unlockTellsEachLock_data();
@@ -1108,7 +1111,7 @@ void tst_Cli::missingHelperFolder()
     RUN_CLI_PROCESS(run, QStringList{"--resultarc", demo->resultarc} + arguments, work, program);
     QCOMPARE(run.exitCode, exitCode);
     const QString told = helper + " dans " + QDir::toNativeSeparators(lone.path() + "/SQLSelect")
-        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir LISEZMOI.txt "
+        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc, avec les fichiers qui sont à côté d'eux (voir LISEZMOI.txt "
           "dans ce dossier), puis recommencez.";
     QVERIFY2(run.err.contains(told.toUtf8()), qPrintable(describe(run)));
     QVERIFY(run.out.isEmpty());
@@ -1116,6 +1119,54 @@ void tst_Cli::missingHelperFolder()
     QCOMPARE(folderSnapshot(demo->resultarc), installation);
     QCOMPARE(BackupHistory::entries().size(), entriesBefore);
     QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), workBefore);
+}
+
+void tst_Cli::helperNotLoaded_data()
+{
+    QTest::addColumn<QString>("helper"); // the one that cannot start
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("tableCopied"); // the update had backed up the table
+
+    QTest::newRow("competitions") << "SQLSelect.exe" << QStringList{"competitions"} << false;
+    QTest::newRow("export") << "SQLSelect.exe" << QStringList{"export", "--competition", "2", "--depart", "1"}
+                            << false;
+    QTest::newRow("check") << "SQLSelect.exe" << QStringList{"check", "RESULTS"} << false;
+    QTest::newRow("update, query helper") << "SQLSelect.exe" << QStringList{"update", "RESULTS"} << false;
+    QTest::newRow("update, script helper") << "SQLScript.exe" << QStringList{"update", "RESULTS"} << true;
+}
+
+// A helper copied without the files it needs starts and is ended at once by
+// its system: the console says so in the dialog's words, status 4, never
+// "Aucune compétition", and the table is as it was.
+void tst_Cli::helperNotLoaded()
+{
+    QFETCH(QString, helper);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, tableCopied);
+
+    const auto restore = qScopeGuard([] { installStandInHelpers(); });
+    if (!installUnloadableHelper(helper))
+        QSKIP("No helper that crashes before running can be made here");
+    arguments.replaceInStrings("RESULTS", demo->results);
+    QStringList before;
+    READ_RESULTAT_ROWS(demo->resultarc, before);
+
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + arguments, work);
+    QCOMPARE(run.exitCode, 4);
+    const QString told = helper
+        + " n'a pas pu démarrer : il lui manque sans doute des fichiers fournis avec Result'arc. Copiez tout le "
+          "dossier des programmes de Result'arc dans "
+        + QDir::toNativeSeparators(helperFolder()) + ", puis recommencez.\n";
+    QVERIFY2(QString::fromUtf8(run.err).startsWith(told), qPrintable(describe(run)));
+    QVERIFY2(!run.err.contains("Aucune compétition"), qPrintable(describe(run)));
+    // After the script helper, the table read back is told as it is.
+    if (tableCopied)
+        QCOMPARE(QString::fromUtf8(run.err), told + "Rien n'a été changé dans Result'arc.\n");
+    installStandInHelpers();
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    QCOMPARE(after, before);
+    QCOMPARE(BackupHistory::entries().size(), tableCopied ? 1 : 0);
 }
 
 // The locks of a job: the working folder may be the Result'arc folder; a lock

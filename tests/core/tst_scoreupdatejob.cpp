@@ -396,6 +396,13 @@ void tst_ScoreUpdateJob::plans_data()
         << QStringList{"12;1;1;1;1;1;1", line12}
         << QList<Answer>{FakeAccess::rows({"12"}), FakeAccess::rows({table12})} << false
         << int(ScoreUpdateJob::Stage::NothingToWrite) << QVector<Refusal>{} << 2 << true << true << 1;
+    // A query helper its system ends before it runs: no other query.
+    Answer unloadable = FakeAccess::failed(11);
+    unloadable.helper.crashed = true;
+    unloadable.helper.wroteNothing = true;
+    QTest::newRow("query helper cannot load")
+        << QStringList{line12} << QList<Answer>{unloadable} << false << int(ScoreUpdateJob::Stage::HelperIncomplete)
+        << QVector<Refusal>{} << 1 << true << false << 1;
 }
 
 // The first phase: every line judged, Result'arc asked once, one prepared()
@@ -459,6 +466,14 @@ void tst_ScoreUpdateJob::plans()
         QCOMPARE(plan.notice.text + "|" + plan.notice.details, told.text + "|" + told.details);
         QCOMPARE(int(plan.notice.verdict), int(Notice::Verdict::Done));
         QCOMPARE(plan.notice.notes.size(), refused.size());
+    }
+    if (plan.stage == ScoreUpdateJob::Stage::HelperIncomplete) {
+        QCOMPARE(plan.notice.title, QString("Programme incomplet"));
+        QCOMPARE(plan.notice.text,
+                 "SQLSelect.exe n'a pas pu démarrer : il lui manque sans doute des fichiers fournis avec Result'arc. "
+                 "Copiez tout le dossier des programmes de Result'arc dans "
+                     + QDir::toNativeSeparators(QFileInfo("/fake/SQLSelect.exe").absolutePath()) + ", puis recommencez.");
+        QCOMPARE(int(plan.notice.verdict), int(Notice::Verdict::HelperFailed));
     }
     QCOMPARE(steps.count(), queries.size());
     if (workFolderBusy)
@@ -628,7 +643,7 @@ void tst_ScoreUpdateJob::missingHelpers_data()
     QTest::addColumn<QString>("text");
 
     const QString where = " dans " + QDir::toNativeSeparators(QFileInfo("/fake").absoluteFilePath())
-        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir "
+        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc, avec les fichiers qui sont à côté d'eux (voir "
           "LISEZMOI.txt dans ce dossier), puis recommencez.";
     QTest::newRow("no query helper") << QStringList{"SQLSelect.exe"} << false
                                      << "SQLSelect.exe est introuvable" + where;

@@ -297,7 +297,7 @@ void tst_UpdateChecks::resultsFile_data()
             << QStringList{box("critical", "Programme introuvable",
                                "SQLSelect.exe est introuvable dans " + QDir::toNativeSeparators(helperFolder())
                                    + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec "
-                                     "Result'arc (voir LISEZMOI.txt dans ce dossier), puis recommencez.")};
+                                     "Result'arc, avec les fichiers qui sont à côté d'eux (voir LISEZMOI.txt dans ce dossier), puis recommencez.")};
     }
 }
 

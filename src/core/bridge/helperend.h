@@ -14,6 +14,26 @@ struct HelperEnd
     int exitCode = 0;
     QString errorLine;    // the last non-blank line of its error output
     bool timedOut = false; // ended for taking too long (crashed is then true too)
+    // It wrote nothing at all: no standard or error output, no output file.
+    bool wroteNothing = false;
+
+    // Started, but ended by the system before it ran: a library it needs
+    // was not found beside it (on Windows the loader's status, 0xC0000135
+    // and its kin, as exit code), or it crashed before writing anything.
+    bool couldNotLoad() const
+    {
+        if (!started || timedOut)
+            return false;
+        switch (quint32(exitCode)) {
+        case 0xC0000135u: // a library not found
+        case 0xC0000139u: // an entry point not found in a library
+        case 0xC000007Bu: // a library for another kind of Windows
+        case 0xC0000142u: // a library that could not start
+            return true;
+        default:
+            return crashed && wroteNothing;
+        }
+    }
 };
 
 Q_DECLARE_METATYPE(HelperEnd)

@@ -355,6 +355,15 @@ void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
         break;
     case ResultarcAccess::Answer::Status::Failed:
         qCDebug(lcJobs) << "The targets could not be checked: the query failed";
+        // A helper its system cannot load reads nothing back either, and
+        // its script helper beside it will not run: the update stops here.
+        if (answer.helper.couldNotLoad()) {
+            judged.stage = Stage::HelperIncomplete;
+            judged.notice = helperIncompleteNotice(access->queryProgram());
+            releaseLocks();
+            emitPrepared(judged);
+            return;
+        }
         break;
     case ResultarcAccess::Answer::Status::NotStarted:
         qCDebug(lcJobs) << "The targets could not be checked: cannot start" << access->queryProgram();
@@ -555,6 +564,8 @@ void ScoreUpdateJob::scriptEnded(const HelperEnd &end)
     }
     if (end.crashed || end.exitCode != 0)
         written.stage = Stage::HelperFailed;
+    if (end.couldNotLoad())
+        written.program = access->scriptProgram();
     written.readBack.asked = true;
     phase = Phase::ReadingBack;
     emit step(JobStep::ReadBack);
@@ -679,6 +690,7 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
     case Stage::TargetsUnreadable:
     case Stage::HelpersMissing:
     case Stage::NothingToWrite:
+    case Stage::HelperIncomplete:
         return outcome.notice;
     case Stage::WorkFolder:
     case Stage::FolderBusy:
@@ -697,12 +709,20 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
     case Stage::HelperNotStarted:
         notice = launchFailedNotice(outcome.program);
         break;
-    case Stage::HelperFailed:
-        notice = updateFailedNotice(outcome.helper,
-                                    !readBack.asked ? QString()
-                                        : readBack.read ? tableAfterFailureText(readBack.found)
-                                                        : readBackFailedText(readBack.failure));
+    case Stage::HelperFailed: {
+        const QString readBackLine = !readBack.asked ? QString()
+            : readBack.read                          ? tableAfterFailureText(readBack.found)
+                                                     : readBackFailedText(readBack.failure);
+        // Ended by its system before it ran: what it lacks, then what the
+        // table shows.
+        if (outcome.helper.couldNotLoad() && !outcome.program.isEmpty()) {
+            notice = helperIncompleteNotice(outcome.program);
+            notice.details = readBackLine;
+        } else {
+            notice = updateFailedNotice(outcome.helper, readBackLine);
+        }
         break;
+    }
     case Stage::ReadBackDiffers:
         notice = readBackDiffersNotice(readBack.found);
         break;

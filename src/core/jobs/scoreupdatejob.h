@@ -110,6 +110,9 @@ public:
         // Every target the file writes already holds its values: nothing
         // was backed up nor written.
         NothingToWrite,
+        // The query helper started but could not run (a library missing
+        // beside it): nothing was touched.
+        HelperIncomplete,
     };
 
     struct Plan

@@ -418,8 +418,8 @@ Notice helpersMissingNotice(const HelperCheck &check)
                                              : QStringLiteral("Programmes introuvables"),
                          which + check.folder()
                              + QStringLiteral(". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis "
-                                              "avec Result'arc (voir LISEZMOI.txt dans ce dossier), puis "
-                                              "recommencez."));
+                                              "avec Result'arc, avec les fichiers qui sont à côté d'eux (voir "
+                                              "LISEZMOI.txt dans ce dossier), puis recommencez."));
 }
 
 Notice directoryRefusedNotice(const ResultarcDirectory &checked, const QString &typed)
@@ -1182,3 +1182,13 @@ Notice nothingToWriteNotice(int scores, int leftOut, const QStringList &notes)
     return notice;
 }
 
+Notice helperIncompleteNotice(const QString &program)
+{
+    const QFileInfo helper(program);
+    return Notice::error(Notice::Verdict::HelperFailed, QStringLiteral("Programme incomplet"),
+                         helper.fileName()
+                             + QStringLiteral(" n'a pas pu démarrer : il lui manque sans doute des fichiers fournis "
+                                              "avec Result'arc. Copiez tout le dossier des programmes de Result'arc "
+                                              "dans ")
+                             + QDir::toNativeSeparators(helper.absolutePath()) + QStringLiteral(", puis recommencez."));
+}

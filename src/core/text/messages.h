@@ -359,4 +359,9 @@ QString extraColumnsText(int columns);
 QString nothingToWriteText(int scores);
 Notice nothingToWriteNotice(int scores, int leftOut, const QStringList &notes);
 
+// A helper program that was started but that its system could not load
+// (HelperEnd::couldNotLoad()): what it lacks, and where to copy Result'arc's
+// programs folder.
+Notice helperIncompleteNotice(const QString &program);
+
 #endif // MESSAGES_H
