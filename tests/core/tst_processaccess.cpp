@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace {
 
 const int helperTimeout = 30000;
@@ -292,6 +294,10 @@ void tst_ProcessAccess::loaderStatus_data()
     QTest::newRow("library for another Windows") << int(0xC000007Bu) << true << true << false << true;
     QTest::newRow("access violation, silent") << int(0xC0000005u) << true << true << false << true;
     QTest::newRow("access violation after output") << int(0xC0000005u) << true << false << false << false;
+    QTest::newRow("segmentation fault, silent") << int(SIGSEGV) << true << true << false << true;
+    // Killed from outside while it worked (it writes nothing as it goes):
+    // it ran.
+    QTest::newRow("killed, silent") << 9 /* SIGKILL */ << true << true << false << false;
     QTest::newRow("ended at the time limit") << 9 << true << true << true << false;
     QTest::newRow("exit code 3, silent") << 3 << false << true << false << false;
 }
