@@ -76,13 +76,13 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "Copyright (C) ZELKOR"
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TITLE "Bienvenue dans l'installation d'Ostrel ${VERSION}"
-!define MUI_WELCOMEPAGE_TEXT "Ostrel échange les données entre Result'arc et ZELKOR : la liste des engagés vers ZELKOR, les scores de ZELKOR vers Result'arc.$\r$\n$\r$\nAprès l'installation, copiez les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc dans le dossier SQLSelect d'Ostrel (voir LISEZMOI.txt dans ce dossier).$\r$\n$\r$\nVos réglages, l'historique des sauvegardes et vos fichiers de résultats sont gardés lors d'une mise à jour ou d'une désinstallation.$\r$\n$\r$\n$_CLICK"
+!define MUI_WELCOMEPAGE_TEXT "Ostrel échange les données entre Result'arc et ZELKOR : la liste des engagés vers ZELKOR, les scores de ZELKOR vers Result'arc.$\r$\n$\r$\nAprès l'installation, copiez les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc, avec les fichiers qui sont à côté d'eux, dans le dossier SQLSelect d'Ostrel (voir LISEZMOI.txt dans ce dossier).$\r$\n$\r$\nVos réglages, l'historique des sauvegardes et vos fichiers de résultats sont gardés lors d'une mise à jour ou d'une désinstallation.$\r$\n$\r$\n$_CLICK"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Ostrel est installé"
-!define MUI_FINISHPAGE_TEXT "Ostrel se lance depuis le menu Démarrer (« Ostrel »).$\r$\n$\r$\nIl lui faut encore les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc : copiez-les dans le dossier SQLSelect d'Ostrel ($INSTDIR\SQLSelect)."
+!define MUI_FINISHPAGE_TEXT "Ostrel se lance depuis le menu Démarrer (« Ostrel »).$\r$\n$\r$\nIl lui faut encore les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc : copiez-les, avec les fichiers qui sont à côté d'eux, dans le dossier SQLSelect d'Ostrel ($INSTDIR\SQLSelect)."
 !define MUI_FINISHPAGE_SHOWREADME ""
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Ouvrir le dossier SQLSelect"
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION OpenHelpersFolder

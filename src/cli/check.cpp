@@ -39,6 +39,9 @@ int Check::execute(OstrelCli &cli, const QStringList &arguments)
         cli.tell(plan.notice.text);
     if (look.scores == 0)
         return OstrelCli::NothingToDo;
+    // Nothing would be written: nothing to look at before it either.
+    if (plan.stage == ScoreUpdateJob::Stage::NothingToWrite)
+        return look.leftOut == 0 ? OstrelCli::Done : OstrelCli::LinesRefused;
     // What an update would not write unasked comes before lines left out.
     if (look.warnings.any())
         return OstrelCli::ToCheck;

@@ -80,11 +80,12 @@ void Command::printLook(OstrelCli &cli, const ScoreReview &review)
 }
 
 // Where the update stopped before its look: the command's own end. A file
-// that gives no score or names only unknown targets is the command's to tell.
+// that gives no score, names only unknown targets or changes nothing is the
+// command's to tell.
 int Command::planStatus(OstrelCli &cli, const ScoreUpdateJob::Plan &plan)
 {
     if (plan.stage == ScoreUpdateJob::Stage::Done || plan.stage == ScoreUpdateJob::Stage::NothingToDo
-        || plan.stage == ScoreUpdateJob::Stage::UnknownTargets)
+        || plan.stage == ScoreUpdateJob::Stage::UnknownTargets || plan.stage == ScoreUpdateJob::Stage::NothingToWrite)
         return -1;
     return cli.report(plan.notice);
 }

@@ -28,8 +28,9 @@ int Update::execute(OstrelCli &cli, const QStringList &arguments)
     const int status = prepareUpdate(cli, arguments.first(), job, &dir, &plan);
     if (status >= 0)
         return status;
-    // With nothing to write, the update stops before its backup, which
-    // would otherwise replace the last one for nothing.
+    // With nothing to write (no score, or none that changes), the update
+    // stops before its backup, which would otherwise replace the last one
+    // for nothing.
     if (plan.stage != ScoreUpdateJob::Stage::Done)
         return cli.report(plan.notice);
 

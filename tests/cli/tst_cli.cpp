@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -192,6 +193,8 @@ private slots:
     void listsBackups();
     void missingHelperFolder_data();
     void missingHelperFolder();
+    void helperNotLoaded_data();
+    void helperNotLoaded();
     void locksTellTheTruth_data();
     void locksTellTheTruth();
     void unlockTellsEachLock_data();
@@ -533,15 +536,15 @@ void tst_Cli::checkChangesNothing_data()
     QTest::newRow("a rank in front, a target given twice")
         << QByteArray("1;65;12;16;128;131;120;127\n2;66;6;12;106;121;118;117\n2;66;6;12;106;121;118;117\n") << 8
         << "Écrire 2 scores dans Result'arc ?\n" + montlucon + "2 cibles\n" + replacedTwo + withoutTwo
-               + "Une colonne de trop au début ? Les valeurs semblent décalées.\n3 lignes à vérifier.\n"
+               + "Une colonne de trop au début ? Les valeurs semblent décalées.\nColonne en plus ignorée : 1 (la "
+                 "8e)\n3 lignes à vérifier.\n"
                "1\t1\tVINCENT François\tArchers Clermontois\t520\t395\tremplace 520 ; impossible : les 10 et "
-               "les 9 valent plus que le total ; score en baisse (520 → 395) ; champs en trop ignorés\n"
+               "les 9 valent plus que le total ; score en baisse (520 → 395)\n"
                "2\t2\tROBIN Raphaël\tLes Archers de Moulins\t480\t357\tremplacée par la ligne 3 ; impossible : "
-               "les 10 et les 9 valent plus que le total ; champs en trop ignorés\n"
+               "les 10 et les 9 valent plus que le total\n"
                "3\t2\tROBIN Raphaël\tLes Archers de Moulins\t480\t357\tremplace 480 ; écrite (remplace la ligne "
-               "2) ; impossible : les 10 et les 9 valent plus que le total ; score en baisse (480 → 357) ; champs "
-               "en trop ignorés\n"
-        << 10 << "";
+               "2) ; impossible : les 10 et les 9 valent plus que le total ; score en baisse (480 → 357)\n"
+        << 11 << "";
     QTest::newRow("every target unknown")
         << QByteArray("900001;30;5;90;88;91;87\n900002;1;1;1;1;1;1\nfin\n") << 2
         << "1\t900001\t\t\t\t\tCible inconnue dans Result'arc: 900001;30;5;90;88;91;87\n"
@@ -739,10 +742,11 @@ void tst_Cli::warningsStopTheUpdate_data()
         "39 de ces cibles ont déjà un score dans Result'arc : il sera remplacé.\n"
         "3 archers du départ 1 n'ont pas de score dans ce fichier.\n"
         "Une colonne de trop au début ? Les valeurs semblent décalées.\n"
+        "Colonne en plus ignorée : 1 (la 8e)\n"
         "39 lignes à vérifier.\n";
     const QString rankedLook = rankedHeading
         + "1\t1\tVINCENT François\tArchers Clermontois\t520\t395\tremplace 520 ; impossible : les 10 et les 9 "
-          "valent plus que le total ; score en baisse (520 → 395) ; champs en trop ignorés\n";
+          "valent plus que le total ; score en baisse (520 → 395)\n";
     const QString stopped = "des lignes sont à vérifier : rien n'a été écrit ; relancez avec --force pour écrire "
                             "quand même\n";
     QTest::newRow("a rank in front, after Vichy's export: check")
@@ -802,6 +806,21 @@ void tst_Cli::warningsStopTheUpdate_data()
         << "Écrire 1 score dans Result'arc ?\n" + vichy + " — départ 1 : 1 cible\n"
                "38 archers du départ 1 n'ont pas de score dans ce fichier.\n2 lignes à vérifier.\n"
         << "1 cible donnée plusieurs fois.\n" + stopped;
+    // Every score already in Result'arc ("table": the first three rows of
+    // Resultat as lines): nothing is written, nothing asked, even for
+    // another competition than the export's. One changed score is asked.
+    const QString unchanged = "Rien à écrire : les 3 scores sont déjà dans Result'arc.\n";
+    QTest::newRow("every score already there, another competition: check")
+        << QByteArray("table") << vichy1 << check << 0 << unchanged + montlucon + " — départ 1 : 3 cibles\n"
+        << "";
+    QTest::newRow("every score already there, another competition: update writes nothing")
+        << QByteArray("table") << vichy1 << update << 0 << unchanged << "";
+    QTest::newRow("every score already there and a line refused: check")
+        << QByteArray("table+refused") << vichy1 << check << 1 << unchanged << "";
+    QTest::newRow("one score changed, another competition: update stops")
+        << QByteArray("table+changed") << vichy1 << update << 8
+        << "Écrire 3 scores dans Result'arc ?\n" + montlucon + " — départ 1 : 3 cibles\n"
+        << "1 score d'une autre compétition remplacé.\n" + stopped;
 }
 
 // What an update must not write unasked: check tells it with status 8,
@@ -824,6 +843,24 @@ void tst_Cli::warningsStopTheUpdate()
             ranked += QByteArray::number(++rank) + ';' + line.toUtf8() + '\n';
         results = ranked;
     }
+    // The table's own scores, as result lines.
+    const bool unchanged = results.startsWith("table") && results != "table+changed";
+    if (results.startsWith("table")) {
+        QStringList rows;
+        READ_RESULTAT_ROWS(demo->resultarc, rows);
+        QVERIFY(rows.size() >= 3);
+        QByteArray lines;
+        for (int i = 0; i < 3; ++i) {
+            QStringList fields = rows.at(i).split(';');
+            fields.removeAt(1); // the total, which the file does not give
+            if (i == 2 && results == "table+changed")
+                fields.last() = QString::number(fields.last().toInt() + 1);
+            lines += fields.join(';').toUtf8() + '\n';
+        }
+        if (results == "table+refused")
+            lines += "x;1;2;3;4;5;6\n";
+        results = lines;
+    }
     if (results != "demo") {
         file = demo->root.path() + "/résultats.csv";
         QVERIFY(writeFile(file, results));
@@ -844,7 +881,7 @@ void tst_Cli::warningsStopTheUpdate()
     QCOMPARE(QString::fromUtf8(run.err), stderrIs);
 
     // Stopped: not a byte changed, no backup, no script. Forced: written.
-    const bool written = command.first() == "update" && exitCode == 0;
+    const bool written = command.first() == "update" && exitCode == 0 && !unchanged;
     QCOMPARE(BackupHistory::entries().size(), written ? 1 : 0);
     QCOMPARE(QFile::exists(work + "/zelkor.sql"), written);
     if (!written) {
@@ -1116,7 +1153,7 @@ void tst_Cli::missingHelperFolder()
     RUN_CLI_PROCESS(run, QStringList{"--resultarc", demo->resultarc} + arguments, work, program);
     QCOMPARE(run.exitCode, exitCode);
     const QString told = helper + " dans " + QDir::toNativeSeparators(lone.path() + "/SQLSelect")
-        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir LISEZMOI.txt "
+        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc, avec les fichiers qui sont à côté d'eux (voir LISEZMOI.txt "
           "dans ce dossier), puis recommencez.";
     QVERIFY2(run.err.contains(told.toUtf8()), qPrintable(describe(run)));
     QVERIFY(run.out.isEmpty());
@@ -1124,6 +1161,54 @@ void tst_Cli::missingHelperFolder()
     QCOMPARE(folderSnapshot(demo->resultarc), installation);
     QCOMPARE(BackupHistory::entries().size(), entriesBefore);
     QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), workBefore);
+}
+
+void tst_Cli::helperNotLoaded_data()
+{
+    QTest::addColumn<QString>("helper"); // the one that cannot start
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("tableCopied"); // the update had backed up the table
+
+    QTest::newRow("competitions") << "SQLSelect.exe" << QStringList{"competitions"} << false;
+    QTest::newRow("export") << "SQLSelect.exe" << QStringList{"export", "--competition", "2", "--depart", "1"}
+                            << false;
+    QTest::newRow("check") << "SQLSelect.exe" << QStringList{"check", "RESULTS"} << false;
+    QTest::newRow("update, query helper") << "SQLSelect.exe" << QStringList{"update", "RESULTS"} << false;
+    QTest::newRow("update, script helper") << "SQLScript.exe" << QStringList{"update", "RESULTS"} << true;
+}
+
+// A helper copied without the files it needs starts and is ended at once by
+// its system: the console says so in the dialog's words, status 4, never
+// "Aucune compétition", and the table is as it was.
+void tst_Cli::helperNotLoaded()
+{
+    QFETCH(QString, helper);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, tableCopied);
+
+    const auto restore = qScopeGuard([] { installStandInHelpers(); });
+    if (!installUnloadableHelper(helper))
+        QSKIP("No helper that crashes before running can be made here");
+    arguments.replaceInStrings("RESULTS", demo->results);
+    QStringList before;
+    READ_RESULTAT_ROWS(demo->resultarc, before);
+
+    RUN_CLI(run, QStringList{"--resultarc", demo->resultarc} + arguments, work);
+    QCOMPARE(run.exitCode, 4);
+    const QString told = helper
+        + " n'a pas pu démarrer : il lui manque sans doute des fichiers fournis avec Result'arc. Copiez tout le "
+          "dossier des programmes de Result'arc dans "
+        + QDir::toNativeSeparators(helperFolder()) + ", puis recommencez.\n";
+    QVERIFY2(QString::fromUtf8(run.err).startsWith(told), qPrintable(describe(run)));
+    QVERIFY2(!run.err.contains("Aucune compétition"), qPrintable(describe(run)));
+    // After the script helper, the table read back is told as it is.
+    if (tableCopied)
+        QCOMPARE(QString::fromUtf8(run.err), told + "Rien n'a été changé dans Result'arc.\n");
+    installStandInHelpers();
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    QCOMPARE(after, before);
+    QCOMPARE(BackupHistory::entries().size(), tableCopied ? 1 : 0);
 }
 
 // The locks of a job: the working folder may be the Result'arc folder; a lock
@@ -1749,10 +1834,14 @@ void tst_Cli::interruptedUpdateTold()
     QVERIFY2((applied ? out : err).contains(" n'a pas été vue jusqu'à son terme : Ostrel a été fermé pendant "
                                             "l'écriture."),
              qPrintable(describe(check)));
-    // Told before the command's own output.
+    // Told before the command's own output: once the scores are there, the
+    // look says nothing is left to write.
+    const QString lookStart = applied ? QString("Rien à écrire : les 39 scores sont déjà dans Result'arc.")
+                                      : demoLook.section('\n', 0, 0);
     if (applied)
-        QVERIFY2(out.indexOf(told) < out.indexOf(demoLook.section('\n', 0, 0)), qPrintable(describe(check)));
-    QVERIFY2(out.contains(demoLook.section('\n', 0, 0)), qPrintable(describe(check)));
+        QVERIFY2(out.indexOf(told) < out.indexOf(lookStart), qPrintable(describe(check)));
+    QVERIFY2(out.contains(lookStart), qPrintable(describe(check)));
+    QCOMPARE(check.exitCode, 0);
     QVERIFY(!QFile::exists(InterruptedUpdate::notePath(directory)));
 
     RUN_CLI(again, {"--resultarc", demo->resultarc, "check", demo->results}, work);

@@ -152,6 +152,22 @@ void installStandInHelpers()
     placeHelper(standIn + QStringLiteral("/SQLScript.exe"), QStringLiteral("SQLScript.exe"), true);
 }
 
+bool installUnloadableHelper(const QString &name)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(name)
+    return false;
+#else
+    const QString path = helperFolder() + QLatin1Char('/') + name;
+    QFile::remove(path);
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\nkill -SEGV $$\n") < 0)
+        return false;
+    script.close();
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+#endif
+}
+
 void putEnvironment(const char *name, const QByteArray &value)
 {
     qputenv(name, value);

@@ -58,6 +58,11 @@ QString helperFolder();
 void installFakeHelpers();
 void installStandInHelpers();
 void removeHelpers();
+// Replaces the helper of that name ("SQLSelect.exe", "SQLScript.exe") by
+// one its system ends before it runs, as when a library it needs is not
+// beside it: a script that crashes before writing anything. False where
+// no such script can be run (Windows), or when it could not be put there.
+bool installUnloadableHelper(const QString &name);
 
 // True when the history of table copies (BackupHistory::folder()) is the
 // test's own, so that it may be emptied: under dataHome, the XDG_DATA_HOME

@@ -6,7 +6,10 @@
 //                        (a query may run after it)
 //   FAKE_HELPER_OUTPUT   bytes to write to the last argument (the output file)
 //   FAKE_HELPER_EXIT     exit code (default 0)
-//   FAKE_HELPER_CRASH    when set, the helper crashes instead of exiting
+//   FAKE_HELPER_CRASH    when set, the helper crashes instead of exiting,
+//                        once running (after a line on its standard output:
+//                        a helper that crashes before writing anything is
+//                        one its system could not load)
 //   FAKE_HELPER_SLEEP_MS time to wait once the record is written
 //   FAKE_HELPER_STDERR   bytes to write to the error output before ending
 #include <chrono>
@@ -71,6 +74,8 @@ int main(int argc, char *argv[])
     }
 
     if (std::getenv("FAKE_HELPER_CRASH")) {
+        std::fputs("fake helper: crashing\n", stdout);
+        std::fflush(stdout);
 #ifdef _WIN32
         // A crashed Windows program ends with its exception's code as exit
         // code, which its parent reads as a crash; abort() ends it with an

@@ -228,7 +228,7 @@ void tst_EntryExportJob::missingHelper_data()
     QTest::addColumn<QString>("text"); // empty: the query runs
 
     const QString missing = "SQLSelect.exe est introuvable dans " + QDir::toNativeSeparators(QFileInfo("/fake").absoluteFilePath())
-        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir "
+        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc, avec les fichiers qui sont à côté d'eux (voir "
           "LISEZMOI.txt dans ce dossier), puis recommencez.";
     QTest::newRow("competitions, no query helper") << false << QStringList{"SQLSelect.exe"} << missing;
     QTest::newRow("archers, no query helper") << true << QStringList{"SQLSelect.exe"} << missing;

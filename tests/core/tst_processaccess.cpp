@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace {
 
 const int helperTimeout = 30000;
@@ -54,6 +56,10 @@ private slots:
     void scriptEnd_data();
     void scriptEnd();
     void scriptHelperMissing();
+    void helperNotLoaded_data();
+    void helperNotLoaded();
+    void loaderStatus_data();
+    void loaderStatus();
     void wholeUpdateOnStandIn();
 };
 
@@ -219,6 +225,98 @@ void tst_ProcessAccess::scriptHelperMissing()
     QTRY_COMPARE(ended.count(), 1);
     QVERIFY(!ended.first().first().value<HelperEnd>().started);
     QCOMPARE(access.scriptProgram(), helperFolder() + "/SQLScript.exe");
+}
+
+void tst_ProcessAccess::helperNotLoaded_data()
+{
+    QTest::addColumn<bool>("script");     // the script helper, else the query helper
+    QTest::addColumn<bool>("unloadable"); // it crashes before writing anything
+    QTest::addColumn<QStringList>("environment");
+
+    for (const bool script : {false, true}) {
+        const char *which = script ? "script helper" : "query helper";
+        QTest::addRow("%s crashes before any output", which) << script << true << QStringList();
+        // A crash once it ran (it had written a line), or a refusal, is the
+        // helper's failure, not a missing library.
+        QTest::addRow("%s crashes once running", which) << script << false << QStringList{"FAKE_HELPER_CRASH=1"};
+        QTest::addRow("%s ends above 0 without output", which) << script << false << QStringList{"FAKE_HELPER_EXIT=3"};
+    }
+}
+
+// A helper its system ends before it runs is told apart from one that ran
+// and failed.
+void tst_ProcessAccess::helperNotLoaded()
+{
+    QFETCH(bool, script);
+    QFETCH(bool, unloadable);
+    QFETCH(QStringList, environment);
+
+    QTemporaryDir root;
+    makeResultarcDir(root.path() + "/resultarc");
+    installFakeHelpers();
+    if (unloadable && !installUnloadableHelper(script ? "SQLScript.exe" : "SQLSelect.exe"))
+        QSKIP("No helper that crashes before running can be made here");
+    CurrentDirGuard cwd(root.path());
+    EnvironmentGuard env(environment);
+
+    ProcessAccess access;
+    HelperEnd end;
+    if (script) {
+        QSignalSpy ended(&access, &ResultarcAccess::scriptEnded);
+        access.applyScript(root.path() + "/resultarc", root.path() + "/zelkor.sql");
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, helperTimeout);
+        end = ended.first().first().value<HelperEnd>();
+    } else {
+        QSignalSpy answered(&access, &ResultarcAccess::answered);
+        access.query(root.path() + "/resultarc", competitionQuery());
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, helperTimeout);
+        const auto answer = answered.first().first().value<Answer>();
+        QCOMPARE(int(answer.status), int(Answer::Status::Failed));
+        end = answer.helper;
+    }
+    QVERIFY(end.started);
+    QCOMPARE(end.couldNotLoad(), unloadable);
+    QCOMPARE(end.wroteNothing, unloadable || !environment.value(0).startsWith("FAKE_HELPER_CRASH"));
+}
+
+void tst_ProcessAccess::loaderStatus_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<bool>("wroteNothing");
+    QTest::addColumn<bool>("timedOut");
+    QTest::addColumn<bool>("couldNotLoad");
+
+    // Windows' loader ends a program whose library is missing with its
+    // status as exit code, whatever the program (or Wine) wrote.
+    QTest::newRow("library not found") << int(0xC0000135u) << true << false << false << true;
+    QTest::newRow("entry point not found") << int(0xC0000139u) << true << false << false << true;
+    QTest::newRow("library for another Windows") << int(0xC000007Bu) << true << true << false << true;
+    QTest::newRow("access violation, silent") << int(0xC0000005u) << true << true << false << true;
+    QTest::newRow("access violation after output") << int(0xC0000005u) << true << false << false << false;
+    QTest::newRow("segmentation fault, silent") << int(SIGSEGV) << true << true << false << true;
+    // Killed from outside while it worked (it writes nothing as it goes):
+    // it ran.
+    QTest::newRow("killed, silent") << 9 /* SIGKILL */ << true << true << false << false;
+    QTest::newRow("ended at the time limit") << 9 << true << true << true << false;
+    QTest::newRow("exit code 3, silent") << 3 << false << true << false << false;
+}
+
+void tst_ProcessAccess::loaderStatus()
+{
+    QFETCH(int, exitCode);
+    HelperEnd end;
+    end.started = true;
+    end.exitCode = exitCode;
+    QFETCH(bool, crashed);
+    end.crashed = crashed;
+    QFETCH(bool, wroteNothing);
+    end.wroteNothing = wroteNothing;
+    QFETCH(bool, timedOut);
+    end.timedOut = timedOut;
+    QTEST(end.couldNotLoad(), "couldNotLoad");
+    end.started = false;
+    QVERIFY(!end.couldNotLoad());
 }
 
 // The whole update through the helpers, as the front-ends run it.

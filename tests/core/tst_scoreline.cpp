@@ -166,6 +166,17 @@ void tst_ScoreLine::split_data()
     QTest::newRow("no separator") << "12" << QStringList{"12"};
     QTest::newRow("empty line") << "" << QStringList{""};
     QTest::newRow("blanks kept") << " 1 ; 2 " << QStringList{" 1 ", " 2 "};
+    // A spreadsheet's quoted fields: their content, separators and doubled
+    // quotes inside read as written.
+    QTest::newRow("quoted fields") << "\"65\";\"12\";16" << QStringList{"65", "12", "16"};
+    QTest::newRow("separator inside quotes") << "\"1;2\";3" << QStringList{"1;2", "3"};
+    QTest::newRow("doubled quote") << "\"a\"\"b\";\"\"" << QStringList{"a\"b", ""};
+    QTest::newRow("quoted, commas") << "\"DUPONT, Jean\",5" << QStringList{"DUPONT, Jean", "5"};
+    QTest::newRow("text after the closing quote") << "\"1\"2;3" << QStringList{"12", "3"};
+    QTest::newRow("quote inside an unquoted field") << "1\"2;\"3\"" << QStringList{"1\"2", "3"};
+    QTest::newRow("quoted field last, empty") << "1;\"\"" << QStringList{"1", ""};
+    QTest::newRow("quote left open: plain split")
+        << "\"65;12;16" << QStringList{"\"65", "12", "16"};
 }
 
 void tst_ScoreLine::split()
@@ -232,6 +243,16 @@ void tst_ScoreLine::acceptedLine_data()
         << "1;0;0;-2147483648;-2147483648;-2147483648;-2147483648"
         << "DELETE FROM Resultat WHERE Resultat.IDCibles = 1"
         << insertOf("1, -8589934592, 0, 0, -2147483648, -2147483648, -2147483648, -2147483648");
+    // As a spreadsheet saves text columns: every field between quotes.
+    QTest::newRow("every field quoted")
+        << "\"12\";\"30\";\"5\";\"90\";\"88\";\"91\";\"87\"" << deleteOf12
+        << insertOf("12, 356, 30, 5, 90, 88, 91, 87");
+    QTest::newRow("quoted, commas, quoted name after")
+        << "\"12\",\"30\",5,90,88,\"91\",87,\"DUPONT, Jean\"" << deleteOf12
+        << insertOf("12, 356, 30, 5, 90, 88, 91, 87");
+    QTest::newRow("quoted blanks and sign")
+        << "\" 12 \";\"+30\";5;90;88;91;87" << deleteOf12
+        << insertOf("12, 356, 30, 5, 90, 88, 91, 87");
 }
 
 void tst_ScoreLine::acceptedLine()
@@ -313,6 +334,12 @@ void tst_ScoreLine::refusedLine_data()
     // The first field that does not read names the refusal.
     refused("first of several bad fields", "12;30;x;90;;91;y", 2);
     refused("bad field before a missing one", "12;x;5;90;88;91;", 1);
+    // Quotes read away, what they hold must still be a number.
+    refused("quoted decimal", "\"12\";\"30\";\"5\";\"90,5\";88;91;87", 3);
+    refused("quoted empty field", "12;30;\"\";90;88;91;87", 2);
+    refused("quote left open", "\"12;30;5;90;88;91;87", 0);
+    tooFew("whole line in one quoted cell", "\"12;30;5;90;88;91;87\"");
+    tooFew("separators inside quotes", "\"12;30\";5;90;88;91;87");
 }
 
 void tst_ScoreLine::refusedLine()

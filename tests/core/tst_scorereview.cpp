@@ -72,6 +72,8 @@ private slots:
     void review_data();
     void review();
     void onlyHeader();
+    void refusedCause_data();
+    void refusedCause();
     void scoreNow_data();
     void scoreNow();
     void withoutScore();
@@ -242,10 +244,8 @@ void tst_ScoreReview::review_data()
         << QStringList{QStringLiteral("Écrire 3 scores dans Result'arc ?"),
                        montlucon + QStringLiteral(" — départ 1 : 3 cibles"),
                        QStringLiteral("Une colonne de trop au début ? Les valeurs semblent décalées."),
-                       QStringLiteral("3 lignes à vérifier.")}
-        << QStringList{impossible + QStringLiteral(" ; champs en trop ignorés"),
-                       impossible + QStringLiteral(" ; champs en trop ignorés"),
-                       impossible + QStringLiteral(" ; champs en trop ignorés")};
+                       QStringLiteral("Colonne en plus ignorée : 1 (la 8e)"), QStringLiteral("3 lignes à vérifier.")}
+        << QStringList{impossible, impossible, impossible};
     // Impossible lines alone, or extra fields alone, are no shifted column;
     // nor are half the lines.
     QTest::newRow("impossible lines of seven fields")
@@ -258,9 +258,9 @@ void tst_ScoreReview::review_data()
         << QStringList{QStringLiteral("1;65;12;16;128;131;120;127"), line(66)} << true
         << QStringList{QStringLiteral("Écrire 2 scores dans Result'arc ?"),
                        montlucon + QStringLiteral(" — départ 1 : 1 cible"), vichy1 + QStringLiteral("1 cible"),
-                       without(2), QStringLiteral("2 lignes à vérifier.")}
-        << QStringList{impossible + QStringLiteral(" ; champs en trop ignorés"),
-                       QStringLiteral("autre compétition : ") + vichy};
+                       without(2), QStringLiteral("Colonne en plus ignorée : 1 (la 8e)"),
+                       QStringLiteral("2 lignes à vérifier.")}
+        << QStringList{impossible, QStringLiteral("autre compétition : ") + vichy};
     QTest::newRow("two shoots, the larger first")
         << QStringList{line(104), line(65), line(66)} << true
         << QStringList{QStringLiteral("Écrire 3 scores dans Result'arc ?"), vichy1 + QStringLiteral("2 cibles"),
@@ -297,6 +297,9 @@ void tst_ScoreReview::review_data()
         << QStringList{QStringLiteral("Écrire 2 scores dans Result'arc ?"),
                        vichy + QStringLiteral(" — départ 2 : 2 cibles"), QStringLiteral("2 lignes à vérifier.")}
         << QStringList{impossible, QStringLiteral("valeur improbable")};
+    // Extra columns (a spreadsheet's Archer and Club) are said once, by the
+    // most any line holds up to its last filled one; no line is to check
+    // for them.
     QTest::newRow("extra fields, empty ones ignored silently")
         << QStringList{line(65, QStringLiteral("12;16;128;131;120;127;")),
                        line(66, QStringLiteral("12;16;128;131;120;127; ;")),
@@ -304,9 +307,16 @@ void tst_ScoreReview::review_data()
                        QStringLiteral("68\t12\t16\t128\t131\t120\t127\t587")}
         << true
         << QStringList{QStringLiteral("Écrire 4 scores dans Result'arc ?"), vichy1 + QStringLiteral("4 cibles"),
-                       without(2), QStringLiteral("2 lignes à vérifier.")}
-        << QStringList{QString(), QString(), QStringLiteral("champs en trop ignorés"),
-                       QStringLiteral("champs en trop ignorés")};
+                       without(2), QStringLiteral("Colonnes en plus ignorées : 2 (à partir de la 8e)")}
+        << QStringList{QString(), QString(), QString(), QString()};
+    QTest::newRow("quoted spreadsheet export with name and club")
+        << QStringList{QStringLiteral("\"Cible\";\"Nb10\";\"Nb9\";\"S1\";\"S2\";\"S3\";\"S4\";\"Archer\";\"Club\""),
+                       QStringLiteral("\"65\";\"12\";\"16\";\"128\";\"131\";\"120\";\"127\";\"DUPONT; Jean\";\"Vichy\""),
+                       QStringLiteral("\"66\";\"6\";\"12\";\"106\";\"121\";\"118\";\"117\";\"MARTIN \"\"Jo\"\"\";\"\"")}
+        << true
+        << QStringList{QStringLiteral("Écrire 2 scores dans Result'arc ?"), vichy1 + QStringLiteral("2 cibles"),
+                       without(4), QStringLiteral("Colonnes en plus ignorées : 2 (à partir de la 8e)")}
+        << QStringList{QStringLiteral("en-tête, ignorée"), QString(), QString()};
     QTest::newRow("header line")
         << QStringList{QStringLiteral("Cible;Nb10;Nb9;Serie1;Serie2;Serie3;Serie4"), line(65), line(66)} << true
         << QStringList{QStringLiteral("Écrire 2 scores dans Result'arc ?"), vichy1 + QStringLiteral("2 cibles"),
@@ -408,6 +418,55 @@ void tst_ScoreReview::onlyHeader()
     QCOMPARE(review.leftOut, 0);
     QVERIFY(review.usableLines().isEmpty());
     QVERIFY(!review.firstRefused()); // so the box tells no refused line
+}
+
+// What most refused lines share is said in words, and only then.
+void tst_ScoreReview::refusedCause_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("cause");
+
+    const QString quotes = quotedValuesText();
+    const QString decimals = decimalValuesText();
+    // Each line kept in one cell: the quotes hold every value at once.
+    QTest::newRow("whole lines in quotes")
+        << QStringList{QStringLiteral("\"65;12;16;128;131;120;127\""), QStringLiteral("\"66;6;12;106;121;118;117\""),
+                       QStringLiteral("x;1;2;3;4;5;6")}
+        << quotes;
+    QTest::newRow("quoted decimals are decimals first")
+        << QStringList{QStringLiteral("\"65\";\"12,5\";16;128;131;120;127")} << decimals;
+    QTest::newRow("decimals, commas in semicolons")
+        << QStringList{QStringLiteral("65;12;16;128,5;131;120;127"), QStringLiteral("66;6;12;106;121;118.0;117")}
+        << decimals;
+    QTest::newRow("decimals in half the lines only")
+        << QStringList{QStringLiteral("65;12;16;128,5;131;120;127"), QStringLiteral("abc;1;2;3;4;5;6")} << QString();
+    QTest::newRow("quotes in a minority")
+        << QStringList{QStringLiteral("\"65;12\";16;128;131;120;127"), QStringLiteral("abc;1;2;3;4;5;6"),
+                       QStringLiteral("x;1;2;3;4;5;6"), line(65)}
+        << QString();
+    QTest::newRow("letters, no visible cause") << QStringList{QStringLiteral("abc;1;2;3;4;5;6")} << QString();
+    QTest::newRow("quoted lines that read are not refused")
+        << QStringList{QStringLiteral("\"65\";\"12\";\"16\";\"128\";\"131\";\"120\";\"127\""),
+                       QStringLiteral("abc;1;2;3;4;5;6")}
+        << QString();
+}
+
+void tst_ScoreReview::refusedCause()
+{
+    QFETCH(QStringList, lines);
+    const ScoreReview review = reviewScoreLines(lines, nullptr);
+    QTEST(refusedLinesCause(review), "cause");
+
+    // The box's first detail line, before the first refused line; the
+    // console's line after the text.
+    const Notice notice = noScoreNotice(review.firstRefused(), {}, refusedLinesCause(review));
+    QFETCH(QString, cause);
+    const QStringList details = notice.details.split(QLatin1Char('\n'));
+    QCOMPARE(details.first().startsWith(QStringLiteral("Ligne ")), cause.isEmpty());
+    if (!cause.isEmpty()) {
+        QCOMPARE(details.first(), cause);
+        QCOMPARE(notice.console.split(QLatin1Char('\n')).last(), cause);
+    }
 }
 
 // With the table read first, each line knows the score there and what it

@@ -408,6 +408,29 @@ void tst_ScoreUpdateJob::plans_data()
         << QStringList{"Cible;10;9;S1;S2;S3;S4"} << QList<Answer>{} << false
         << int(ScoreUpdateJob::Stage::NothingToDo) << QVector<Refusal>{{1, int(ResultLineError::Id)}} << 0 << false
         << false << 0;
+    // Every target already holds the values given (the total as Result'arc
+    // keeps it): nothing to write. One value off is a score to write.
+    const QString table12 = QStringLiteral("12;356;30;5;90;88;91;87");
+    QTest::newRow("every score already there")
+        << QStringList{line12, line13, "bad"}
+        << QList<Answer>{FakeAccess::rows({"12", "13"}), FakeAccess::rows({table12, "13;18;1;2;3;4;5;6"})} << false
+        << int(ScoreUpdateJob::Stage::NothingToWrite) << QVector<Refusal>{{3, int(ResultLineError::TooFewValues)}}
+        << 2 << true << true << 2;
+    QTest::newRow("one score changed")
+        << QStringList{line12, line13}
+        << QList<Answer>{FakeAccess::rows({"12", "13"}), FakeAccess::rows({table12, "13;18;1;2;3;4;5;7"})} << false
+        << done << QVector<Refusal>{} << 2 << true << true << 2;
+    QTest::newRow("a target given twice, the last line already there")
+        << QStringList{"12;1;1;1;1;1;1", line12}
+        << QList<Answer>{FakeAccess::rows({"12"}), FakeAccess::rows({table12})} << false
+        << int(ScoreUpdateJob::Stage::NothingToWrite) << QVector<Refusal>{} << 2 << true << true << 1;
+    // A query helper its system ends before it runs: no other query.
+    Answer unloadable = FakeAccess::failed(11);
+    unloadable.helper.crashed = true;
+    unloadable.helper.wroteNothing = true;
+    QTest::newRow("query helper cannot load")
+        << QStringList{line12} << QList<Answer>{unloadable} << false << int(ScoreUpdateJob::Stage::HelperIncomplete)
+        << QVector<Refusal>{} << 1 << true << false << 1;
 }
 
 // The first phase: every line judged, Result'arc asked once, one prepared()
@@ -459,9 +482,27 @@ void tst_ScoreUpdateJob::plans()
     QStringList queries;
     if (asked)
         queries.append(f.resultarc + "|" + targetQuery());
-    if (asked && stage == int(ScoreUpdateJob::Stage::Done))
+    if (asked && (stage == int(ScoreUpdateJob::Stage::Done) || stage == int(ScoreUpdateJob::Stage::NothingToWrite)))
         queries.append(f.resultarc + "|" + readBackQuery());
     QCOMPARE(access.queries, queries);
+    if (plan.stage == ScoreUpdateJob::Stage::NothingToWrite) {
+        const Notice told = Notice::information(
+            "Rien à écrire",
+            scores == 1 ? "Rien à écrire : le score est déjà dans Result'arc."
+                        : QString("Rien à écrire : les %1 scores sont déjà dans Result'arc.").arg(scores),
+            refused.isEmpty() ? QString() : QString("%1 ligne laissée de côté.").arg(refused.size()));
+        QCOMPARE(plan.notice.text + "|" + plan.notice.details, told.text + "|" + told.details);
+        QCOMPARE(int(plan.notice.verdict), int(Notice::Verdict::Done));
+        QCOMPARE(plan.notice.notes.size(), refused.size());
+    }
+    if (plan.stage == ScoreUpdateJob::Stage::HelperIncomplete) {
+        QCOMPARE(plan.notice.title, QString("Programme incomplet"));
+        QCOMPARE(plan.notice.text,
+                 "SQLSelect.exe n'a pas pu démarrer : il lui manque sans doute des fichiers fournis avec Result'arc. "
+                 "Copiez tout le dossier des programmes de Result'arc dans "
+                     + QDir::toNativeSeparators(QFileInfo("/fake/SQLSelect.exe").absolutePath()) + ", puis recommencez.");
+        QCOMPARE(int(plan.notice.verdict), int(Notice::Verdict::HelperFailed));
+    }
     QCOMPARE(steps.count(), queries.size());
     if (workFolderBusy)
         QCOMPARE(plan.folder, f.work);
@@ -631,7 +672,7 @@ void tst_ScoreUpdateJob::missingHelpers_data()
     QTest::addColumn<QString>("text");
 
     const QString where = " dans " + QDir::toNativeSeparators(QFileInfo("/fake").absoluteFilePath())
-        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir "
+        + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc, avec les fichiers qui sont à côté d'eux (voir "
           "LISEZMOI.txt dans ce dossier), puis recommencez.";
     QTest::newRow("no query helper") << QStringList{"SQLSelect.exe"} << false
                                      << "SQLSelect.exe est introuvable" + where;

@@ -49,7 +49,7 @@ Expected referenceReading(const Units &line)
     const char16_t separator = line.find(u';') != Units::npos ? u';'
         : line.find(u',') != Units::npos                    ? u','
                                                            : u'\t';
-    const std::vector<Units> fields = split(line, separator);
+    const std::vector<Units> fields = splitQuoted(line, separator);
     if (fields.size() < 7) {
         expected.firstBadField = -1;
         return expected;
@@ -106,7 +106,7 @@ void checkSplit(const QString &line)
     const char16_t separator = text.find(u';') != Units::npos ? u';'
         : text.find(u',') != Units::npos                    ? u','
                                                            : u'\t';
-    const std::vector<Units> expected = split(text, separator);
+    const std::vector<Units> expected = splitQuoted(text, separator);
     const QStringList fields = splitResultLine(line);
     if (size_t(fields.size()) != expected.size())
         breach(kTarget, line, "splitResultLine gives " + std::to_string(fields.size())
@@ -230,6 +230,9 @@ void sweepCodeUnits()
         checkLine(c + QLatin1String("5;1;1;1;1;1;1"), false);
         checkLine(ones + QLatin1Char('5') + c, false);
         checkLine(ones + QLatin1Char('-') + c + QLatin1Char('5'), false);
+        // Inside and after a quoted field.
+        checkLine(QLatin1Char('"') + c + QLatin1String("5\";1;1;1;1;1;1"), false);
+        checkLine(ones + QLatin1String("\"5\"") + c, false);
     }
 }
 

@@ -135,6 +135,41 @@ inline std::vector<Units> split(const Units &text, char16_t separator)
     return fields;
 }
 
+// A result line's fields as a spreadsheet writes them: a field that begins
+// with a double quote runs to the closing quote (separators inside are
+// part of it, two quotes stand for one), then on to the next separator as
+// written. A quote left open makes the line a plain split.
+inline std::vector<Units> splitQuoted(const Units &text, char16_t separator)
+{
+    std::vector<Units> fields;
+    size_t at = 0;
+    for (;;) {
+        Units field;
+        if (at < text.size() && text[at] == u'"') {
+            ++at;
+            for (;;) {
+                if (at == text.size())
+                    return split(text, separator);
+                if (text[at] == u'"' && at + 1 < text.size() && text[at + 1] == u'"') {
+                    field.push_back(u'"');
+                    at += 2;
+                } else if (text[at] == u'"') {
+                    ++at;
+                    break;
+                } else {
+                    field.push_back(text[at++]);
+                }
+            }
+        }
+        while (at < text.size() && text[at] != separator)
+            field.push_back(text[at++]);
+        fields.push_back(field);
+        if (at == text.size())
+            return fields;
+        ++at;
+    }
+}
+
 inline std::string printable(const Units &text)
 {
     std::string out;

@@ -221,7 +221,7 @@ void tst_FaultMatrix::exportFaults_data()
     const QString launch = "Erreur de lancement|Impossible de lancer le programme @";
     QTest::newRow("helper missing") << "helper missing"
                                     << "Programme introuvable|SQLSelect.exe est introuvable dans @. Copiez-y les "
-                                       "programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir "
+                                       "programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc, avec les fichiers qui sont à côté d'eux (voir "
                                        "LISEZMOI.txt dans ce dossier), puis recommencez.";
     QTest::newRow("helper not executable") << "helper not executable" << launch;
     QTest::newRow("ends above 0 after writing rows") << "ends above 0" << archersFailedBox;
@@ -419,7 +419,7 @@ void tst_FaultMatrix::scoreFaults_data()
     QTest::newRow("helpers missing")
         << "helper missing"
         << "Programmes introuvables|SQLSelect.exe et SQLScript.exe sont introuvables dans @. Copiez-y les "
-           "programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir LISEZMOI.txt dans ce "
+           "programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc, avec les fichiers qui sont à côté d'eux (voir LISEZMOI.txt dans ce "
            "dossier), puis recommencez."
         << false << false << false;
     QTest::newRow("helper not executable") << "helper not executable" << launch << false << true << false;

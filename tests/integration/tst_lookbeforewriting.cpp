@@ -158,12 +158,13 @@ void tst_LookBeforeWriting::lookThenWrite_data()
                        QString::fromUtf8("3 de ces cibles ont déjà un score dans Result'arc : il sera remplacé."),
                        without(39, 1),
                        QString::fromUtf8("Une colonne de trop au début ? Les valeurs semblent décalées."),
+                       QString::fromUtf8("Colonne en plus ignorée : 1 (la 8e)"),
                        QString::fromUtf8("3 lignes à vérifier.")}
         << QStringList{QString::fromUtf8("VINCENT François"), QString::fromUtf8("ROBIN Raphaël"),
                        QString::fromUtf8("PETIT Rémi")}
-        << QStringList{"remplace 520 ; " + impossible + QString::fromUtf8(" ; score en baisse (520 → 395) ; champs en trop ignorés"),
-                       "remplace 480 ; " + impossible + QString::fromUtf8(" ; score en baisse (480 → 357) ; champs en trop ignorés"),
-                       "remplace 525 ; " + impossible + QString::fromUtf8(" ; score en baisse (525 → 410) ; champs en trop ignorés")}
+        << QStringList{"remplace 520 ; " + impossible + QString::fromUtf8(" ; score en baisse (520 → 395)"),
+                       "remplace 480 ; " + impossible + QString::fromUtf8(" ; score en baisse (480 → 357)"),
+                       "remplace 525 ; " + impossible + QString::fromUtf8(" ; score en baisse (525 → 410)")}
         << QString::fromUtf8("Écrire quand même ? 3 lignes impossibles, 3 scores en baisse.") << rankedLines
         << QString::fromUtf8("3 scores écrits et relus dans Result'arc.");
     QTest::newRow("two shoots")

@@ -115,7 +115,8 @@ OSTREL_CHILD_SCENARIO(standaloneUpdate)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&dialog] {
         for (const ModalAnswerer::Box &box : qAsConst(childAnswerer()->boxes)) {
-            if (box.title == noScoreTitle || box.title == unknownTitle) {
+            if (box.title == noScoreTitle || box.title == unknownTitle
+                || box.title == QString::fromUtf8("Rien à écrire")) {
                 reportChildFact("page", page(dialog));
                 reportChildFact("suiteEnabled", suite(dialog)->isEnabled());
                 reportChildFact("visible", dialog.isVisible());
@@ -221,8 +222,36 @@ void tst_UpdateChecks::resultsFile_data()
                                     << QStringList{box("critical", unknownTitle, unknownText)};
         row("Unicode text with a header line")
             << standalone << unicodeText << StandInQuery << demo << tabbedBoxes;
+        // As a spreadsheet saves text columns: every value between quotes,
+        // the header's too, and a name column with a separator inside.
+        QStringList quoted{"\"IDCibles\";\"nb10\";\"nb9\";\"s1\";\"s2\";\"s3\";\"s4\";\"Archer\""};
+        for (const QString &line : demo)
+            quoted.append("\"" + QString(line).replace(';', "\";\"") + "\";\"NOM; \"\"Prénom\"\"\"");
+        row("every value between quotes")
+            << standalone << file(quoted) << StandInQuery << demo
+            << QStringList{successBox(QString::fromUtf8("%1 scores écrits et relus dans Result'arc.").arg(demo.size()))};
+        // Every score already in Result'arc: nothing backed up nor written,
+        // and said so.
+        row("every score already there")
+            << standalone << QByteArray("TABLE") << StandInQuery << QStringList()
+            << QStringList{box("information", QString::fromUtf8("Rien à écrire"),
+                               QString::fromUtf8("Rien à écrire : les 3 scores sont déjà dans Result'arc."))};
         if (standalone)
             continue;
+
+        // Each line kept whole in one quoted cell: refused, and the cause said
+        // first.
+        QStringList cells;
+        for (const QString &line : demo.mid(0, 3))
+            cells.append("\"" + line + "\"");
+        row("whole lines between quotes")
+            << standalone << file(cells) << StandInQuery << QStringList()
+            << QStringList{box("critical", noScoreTitle, noScoreText,
+                               QString::fromUtf8("Les valeurs sont entre guillemets et ne se lisent pas comme des "
+                                                 "nombres : enregistrez le fichier depuis le tableur en CSV sans "
+                                                 "guillemets, ou exportez-le à nouveau depuis ZELKOR.\nLigne 1 : "
+                                                 "Trop peu de valeurs: ")
+                                   + cells.first())};
 
         row("empty file") << standalone << QByteArray("\n \r\n") << StandInQuery << QStringList()
                           << QStringList{box("critical", noScoreTitle, noScoreText)};
@@ -269,7 +298,7 @@ void tst_UpdateChecks::resultsFile_data()
             << QStringList{box("critical", "Programme introuvable",
                                "SQLSelect.exe est introuvable dans " + QDir::toNativeSeparators(helperFolder())
                                    + ". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec "
-                                     "Result'arc (voir LISEZMOI.txt dans ce dossier), puis recommencez.")};
+                                     "Result'arc, avec les fichiers qui sont à côté d'eux (voir LISEZMOI.txt dans ce dossier), puis recommencez.")};
     }
 }
 
@@ -304,6 +333,15 @@ void tst_UpdateChecks::resultsFile()
     const QMap<QString, QByteArray> installation = folderSnapshot(demo.resultarc);
     const int historyBefore = BackupHistory::entries().size();
     const bool changes = !appliedLines.isEmpty();
+    // "TABLE": the first three rows of Resultat as they are, as result lines.
+    if (content == "TABLE") {
+        content.clear();
+        for (const QString &row : before.mid(0, 3)) {
+            QStringList fields = row.split(';');
+            fields.removeAt(1); // the total
+            content += fields.join(';').toUtf8() + '\n';
+        }
+    }
 
     QStringList seen;
     if (standalone) {

@@ -59,8 +59,11 @@ const QString archersFailed = QString::fromUtf8(
     "Erreur Result'arc|La liste des archers n'a pas pu être lue dans Result'arc.");
 const QString noFfta = "Fichier ffta.exe introuvable|Ce dossier ne semble pas contenir Resultarc.";
 const QString launchFailed = "Erreur de lancement|Impossible de lancer le programme @program";
+const QString helperNotLoaded = QString::fromUtf8(
+    "Programme incomplet|SQLSelect.exe n'a pas pu démarrer : il lui manque sans doute des fichiers fournis avec "
+    "Result'arc. Copiez tout le dossier des programmes de Result'arc dans @helpers, puis recommencez.");
 const QString helperMissing = "Programme introuvable|SQLSelect.exe est introuvable dans @helpers. Copiez-y les "
-                              "programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc (voir "
+                              "programmes SQLSelect.exe et SQLScript.exe fournis avec Result'arc, avec les fichiers qui sont à côté d'eux (voir "
                               "LISEZMOI.txt dans ce dossier), puis recommencez.";
 
 // A Result'arc folder, the current directory where output.csv goes, a folder
@@ -233,6 +236,7 @@ public:
         StaleOutputLocked,
         NoHelper,
         HelperNotAProgram,
+        HelperNotLoaded,
         NoCurrentRow,
         CurrentRowNotHighlighted,
         SaveCancelled,
@@ -464,6 +468,8 @@ void tst_EntryExport::failures_data()
         row("competitions, stale output locked", CompetitionQuery, StaleOutputLocked, noRows);
         row("competitions, helper missing", CompetitionQuery, NoHelper, helperMissing);
         row("competitions, helper is no program", CompetitionQuery, HelperNotAProgram, launchFailed);
+        // Copied without the files it needs: started, and ended at once.
+        row("competitions, helper cannot load", CompetitionQuery, HelperNotLoaded, helperNotLoaded);
         row("archers, no ffta.exe", ArcherQuery, NoFfta, noFfta);
         row("archers, no current row", ArcherQuery, NoCurrentRow,
             QString::fromUtf8("Sélection d'une compétition|Aucune compétition sélectionnée. "
@@ -477,6 +483,7 @@ void tst_EntryExport::failures_data()
         row("archers, no output file", ArcherQuery, NoOutput, archersFailed);
         row("archers, stale output locked", ArcherQuery, StaleOutputLocked, archersFailed);
         row("archers, helper missing", ArcherQuery, NoHelper, helperMissing);
+        row("archers, helper cannot load", ArcherQuery, HelperNotLoaded, helperNotLoaded);
         if (standalone) {
             row("save dialog cancelled", Export, SaveCancelled,
                 QString::fromUtf8("Erreur fichier|Le nom de fichier sélectionné est vide."));
@@ -549,6 +556,10 @@ void tst_EntryExport::failures()
         // There, but the system cannot start it.
         QVERIFY(QFile::remove(helperFolder() + "/SQLSelect.exe"));
         QVERIFY(writeFile(helperFolder() + "/SQLSelect.exe", "not a program"));
+        break;
+    case HelperNotLoaded:
+        if (!installUnloadableHelper(QStringLiteral("SQLSelect.exe")))
+            QSKIP("No helper that crashes before running can be made here");
         break;
     case NoCurrentRow:
         competitionList(dialog)->setCurrentRow(-1);

@@ -920,7 +920,7 @@ void tst_ScoreUpdate::helperCannotStart_data()
     QTest::newRow("no helper") << false
                                << "Programmes introuvables|SQLSelect.exe et SQLScript.exe sont introuvables dans "
                                   "@. Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis avec "
-                                  "Result'arc (voir LISEZMOI.txt dans ce dossier), puis recommencez.";
+                                  "Result'arc, avec les fichiers qui sont à côté d'eux (voir LISEZMOI.txt dans ce dossier), puis recommencez.";
     QTest::newRow("helper not executable")
         << true << "Erreur de lancement|Impossible de lancer le programme " + helperFolder() + "/SQLScript.exe";
 }

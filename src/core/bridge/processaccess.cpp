@@ -49,6 +49,7 @@ void ProcessAccess::query(const QString &directory, const QString &sql)
         given.helper.exitCode = runner->exitCode();
         given.helper.errorLine = runner->lastErrorLine();
         given.helper.timedOut = runner->hasTimedOut();
+        given.helper.wroteNothing = runner->wroteNothing();
         answer(given);
     });
     // Queued: on Windows a helper that cannot start is told from inside
@@ -92,6 +93,7 @@ void ProcessAccess::applyScript(const QString &directory, const QString &scriptP
                 end.crashed = exitStatus == QProcess::CrashExit;
                 end.exitCode = exitCode;
                 end.errorLine = runner->lastErrorLine();
+                end.wroteNothing = runner->wroteNothing();
                 emit scriptEnded(end);
             });
     // Queued, as for a query.

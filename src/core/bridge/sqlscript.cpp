@@ -12,8 +12,12 @@ SQLScript::SQLScript(const QString &wddPath, const QString &scriptPath)
     : scriptPath(scriptPath)
     , wddPath(wddPath)
 {
-    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-            this, &SQLScript::processFinished);
+    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus exitStatus) {
+                errorOutput = process.readAllStandardError();
+                silent = errorOutput.isEmpty() && process.readAllStandardOutput().isEmpty();
+                emit processFinished(exitCode, exitStatus);
+            });
 }
 
 QString SQLScript::programPath()
@@ -31,7 +35,7 @@ void SQLScript::run()
     process.start(programPath(), QStringList{wddPath, scriptPath}, QIODevice::ReadWrite);
 }
 
-QString SQLScript::lastErrorLine()
+QString SQLScript::lastErrorLine() const
 {
-    return lastNonEmptyLine(QString::fromLocal8Bit(process.readAllStandardError()));
+    return lastNonEmptyLine(QString::fromLocal8Bit(errorOutput));
 }

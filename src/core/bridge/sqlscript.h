@@ -22,7 +22,9 @@ public:
     // could not be started.
     const QProcess &helper() const { return process; }
     // The last line the helper wrote on its error output, once it has ended.
-    QString lastErrorLine();
+    QString lastErrorLine() const;
+    // True when the ended helper wrote nothing on either output.
+    bool wroteNothing() const { return silent; }
 
 signals:
     void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -31,6 +33,8 @@ private:
     QProcess process;
     QString scriptPath;
     QString wddPath;
+    QByteArray errorOutput; // once the helper has ended
+    bool silent = false;
 };
 
 #endif // SQLSCRIPT_H

@@ -92,7 +92,10 @@ void WDRequest::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
     ended = true;
     code = exitCode;
     status = exitStatus;
-    errorLine = lastNonEmptyLine(QString::fromLocal8Bit(process.readAllStandardError()));
+    const QByteArray errorOutput = process.readAllStandardError();
+    errorLine = lastNonEmptyLine(QString::fromLocal8Bit(errorOutput));
+    silent = errorOutput.isEmpty() && process.readAllStandardOutput().isEmpty()
+        && (outputPath.isEmpty() || !QFile::exists(outputPath));
     // A crash is a failure whatever the code says: on Windows a crashed
     // program ends with a negative code.
     if (exitCode > 0 || exitStatus == QProcess::CrashExit) {

@@ -33,6 +33,9 @@ public:
     int exitCode() const { return code; }
     QProcess::ExitStatus exitStatus() const { return status; }
     QString lastErrorLine() const { return errorLine; }
+    // True when the ended helper wrote nothing: no output of either kind,
+    // no output file.
+    bool wroteNothing() const { return silent; }
     // True when the helper was ended at the time limit: it then counts as
     // crashed, but the user is told it did not answer.
     bool hasTimedOut() const { return overTime; }
@@ -63,6 +66,7 @@ private:
     int code = 0;
     QProcess::ExitStatus status = QProcess::NormalExit;
     QString errorLine;
+    bool silent = false;
     QTimer limit;
 };
 

@@ -119,8 +119,9 @@ void EntryExportJob::answered(const ResultarcAccess::Answer &answer)
         // A failed query is no answer at all, not an empty list.
         outcome.stage = Stage::QueryFailed;
         outcome.rows.clear();
-        outcome.notice = current == Query::Competitions ? competitionsUnreadNotice(answer.helper)
-                                                        : archersUnreadNotice(answer.helper);
+        outcome.notice = answer.helper.couldNotLoad()         ? helperIncompleteNotice(access->queryProgram())
+            : current == Query::Competitions ? competitionsUnreadNotice(answer.helper)
+                                             : archersUnreadNotice(answer.helper);
         break;
     case ResultarcAccess::Answer::Status::NotStarted:
         outcome.stage = Stage::HelperNotStarted;

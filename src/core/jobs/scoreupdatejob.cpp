@@ -408,6 +408,15 @@ void ScoreUpdateJob::targetsAnswered(const ResultarcAccess::Answer &answer)
         break;
     case ResultarcAccess::Answer::Status::Failed:
         qCDebug(lcJobs) << "The targets could not be checked: the query failed";
+        // A helper its system cannot load reads nothing back either, and
+        // its script helper beside it will not run: the update stops here.
+        if (answer.helper.couldNotLoad()) {
+            judged.stage = Stage::HelperIncomplete;
+            judged.notice = helperIncompleteNotice(access->queryProgram());
+            releaseLocks();
+            emitPrepared(judged);
+            return;
+        }
         break;
     case ResultarcAccess::Answer::Status::NotStarted:
         qCDebug(lcJobs) << "The targets could not be checked: cannot start" << access->queryProgram();
@@ -470,6 +479,12 @@ void ScoreUpdateJob::beforeAnswered(const ResultarcAccess::Answer &answer)
                                      &judged.before, &lastExport);
     judged.usable = usableCount(judged.review.lines);
     judged.refused = judged.review.leftOut;
+    // A file that changes nothing goes no further: a backup would replace
+    // the last one for nothing.
+    if (judged.review.changesNothing()) {
+        judged.stage = Stage::NothingToWrite;
+        releaseLocks();
+    }
     emitPrepared(judged);
 }
 
@@ -627,6 +642,8 @@ void ScoreUpdateJob::scriptEnded(const HelperEnd &end)
     }
     if (end.crashed || end.exitCode != 0)
         written.stage = Stage::HelperFailed;
+    if (end.couldNotLoad())
+        written.program = access->scriptProgram();
     written.readBack.asked = true;
     phase = Phase::ReadingBack;
     emit step(JobStep::ReadBack);
@@ -717,11 +734,14 @@ Notice ScoreUpdateJob::noticeOf(const Plan &plan)
 {
     switch (plan.stage) {
     case Stage::NothingToDo:
-        return noScoreNotice(plan.review.firstRefused(), refusedNotes(plan.review.lines));
+        return noScoreNotice(plan.review.firstRefused(), refusedNotes(plan.review.lines),
+                             refusedLinesCause(plan.review));
     case Stage::UnknownTargets:
         return unknownTargetsNotice(refusedNotes(plan.review.lines));
     case Stage::TargetsUnreadable:
         return targetsUnreadableNotice();
+    case Stage::NothingToWrite:
+        return nothingToWriteNotice(plan.review.scores, plan.review.leftOut, refusedNotes(plan.review.lines));
     case Stage::WorkFolder:
     case Stage::FolderBusy:
     case Stage::FolderElsewhere:
@@ -749,6 +769,8 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
     case Stage::UnknownTargets:
     case Stage::TargetsUnreadable:
     case Stage::HelpersMissing:
+    case Stage::NothingToWrite:
+    case Stage::HelperIncomplete:
         return outcome.notice;
     case Stage::WorkFolder:
     case Stage::FolderBusy:
@@ -771,12 +793,20 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
     case Stage::HelperNotStarted:
         notice = launchFailedNotice(outcome.program);
         break;
-    case Stage::HelperFailed:
-        notice = updateFailedNotice(outcome.helper,
-                                    !readBack.asked ? QString()
-                                        : readBack.read ? tableAfterFailureText(readBack.found)
-                                                        : readBackFailedText(readBack.failure));
+    case Stage::HelperFailed: {
+        const QString readBackLine = !readBack.asked ? QString()
+            : readBack.read                          ? tableAfterFailureText(readBack.found)
+                                                     : readBackFailedText(readBack.failure);
+        // Ended by its system before it ran: what it lacks, then what the
+        // table shows.
+        if (outcome.helper.couldNotLoad() && !outcome.program.isEmpty()) {
+            notice = helperIncompleteNotice(outcome.program);
+            notice.details = readBackLine;
+        } else {
+            notice = updateFailedNotice(outcome.helper, readBackLine);
+        }
         break;
+    }
     case Stage::ReadBackDiffers:
         notice = readBackDiffersNotice(readBack.found);
         break;

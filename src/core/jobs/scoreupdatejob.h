@@ -119,6 +119,12 @@ public:
         NotReadBack,      // the helper ended well, but the table could not be read back
         LinkedTable,      // a table file or a backup is a link: nothing was touched
         NoteWrite,        // the note of the running update could not be written: no helper ran
+        // Every target the file writes already holds its values: nothing
+        // was backed up nor written.
+        NothingToWrite,
+        // The query helper started but could not run (a library missing
+        // beside it): nothing was touched.
+        HelperIncomplete,
     };
 
     struct Plan

@@ -154,11 +154,6 @@ QString improbableRemark()
     return QStringLiteral("valeur improbable");
 }
 
-QString extraFieldsRemark()
-{
-    return QStringLiteral("champs en trop ignorés");
-}
-
 QString otherCompetitionRemark(const QString &label)
 {
     return QStringLiteral("autre compétition : ") + shownText(label);
@@ -423,8 +418,8 @@ Notice helpersMissingNotice(const HelperCheck &check)
                                              : QStringLiteral("Programmes introuvables"),
                          which + check.folder()
                              + QStringLiteral(". Copiez-y les programmes SQLSelect.exe et SQLScript.exe fournis "
-                                              "avec Result'arc (voir LISEZMOI.txt dans ce dossier), puis "
-                                              "recommencez."));
+                                              "avec Result'arc, avec les fichiers qui sont à côté d'eux (voir "
+                                              "LISEZMOI.txt dans ce dossier), puis recommencez."));
 }
 
 Notice directoryRefusedNotice(const ResultarcDirectory &checked, const QString &typed)
@@ -839,16 +834,20 @@ Notice refusedLineNotice(int number, ResultLineError error, const QString &text)
                          resultLineBoxText(error) + shownText(text));
 }
 
-Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes)
+Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes, const QString &cause)
 {
     const QString text = QStringLiteral("Aucune ligne ne donne de score : rien n'a été changé dans Result'arc.");
-    Notice notice = Notice::error(
-        Notice::Verdict::NothingToDo, QStringLiteral("Aucun score"), text,
-        firstRefused ? QStringLiteral("Ligne ") + QString::number(firstRefused->number) + QStringLiteral(" : ")
-                + resultLineBoxText(firstRefused->error) + shownText(firstRefused->text)
-                     : QString());
+    QStringList details;
+    if (!cause.isEmpty())
+        details.append(cause);
+    if (firstRefused) {
+        details.append(QStringLiteral("Ligne ") + QString::number(firstRefused->number) + QStringLiteral(" : ")
+                       + resultLineBoxText(firstRefused->error) + shownText(firstRefused->text));
+    }
+    Notice notice = Notice::error(Notice::Verdict::NothingToDo, QStringLiteral("Aucun score"), text,
+                                  details.join(QLatin1Char('\n')));
     // The command line has listed the lines already.
-    notice.console = text;
+    notice.console = cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
     notice.notes = notes;
     return notice;
 }
@@ -1249,4 +1248,48 @@ Notice notResultsFileNotice(const QString &fileName, int linesLookedAt, const QS
             + QStringLiteral(" premières lignes ne donne un score. Rien n'a été changé dans Result'arc.\n") + fileName,
         firstLine.isEmpty() ? QString() : QStringLiteral("Ligne 1 : ") + consoleText(shownText(firstLine)));
     return notice;
+}
+QString quotedValuesText()
+{
+    return QStringLiteral("Les valeurs sont entre guillemets et ne se lisent pas comme des nombres : enregistrez le "
+                          "fichier depuis le tableur en CSV sans guillemets, ou exportez-le à nouveau depuis ZELKOR.");
+}
+
+QString decimalValuesText()
+{
+    return QStringLiteral("Des valeurs ont des décimales : les scores et les nombres de 10 et de 9 doivent être des "
+                          "nombres entiers.");
+}
+
+QString extraColumnsText(int columns)
+{
+    return columns == 1 ? QStringLiteral("Colonne en plus ignorée : 1 (la 8e)")
+                        : QStringLiteral("Colonnes en plus ignorées : ") + QString::number(columns)
+            + QStringLiteral(" (à partir de la 8e)");
+}
+
+QString nothingToWriteText(int scores)
+{
+    return scores == 1 ? QStringLiteral("Rien à écrire : le score est déjà dans Result'arc.")
+                       : QStringLiteral("Rien à écrire : les ") + QString::number(scores)
+            + QStringLiteral(" scores sont déjà dans Result'arc.");
+}
+
+Notice nothingToWriteNotice(int scores, int leftOut, const QStringList &notes)
+{
+    Notice notice = Notice::information(QStringLiteral("Rien à écrire"), nothingToWriteText(scores),
+                                        leftOut > 0 ? linesLeftOutText(leftOut) : QString());
+    notice.notes = notes;
+    return notice;
+}
+
+Notice helperIncompleteNotice(const QString &program)
+{
+    const QFileInfo helper(program);
+    return Notice::error(Notice::Verdict::HelperFailed, QStringLiteral("Programme incomplet"),
+                         helper.fileName()
+                             + QStringLiteral(" n'a pas pu démarrer : il lui manque sans doute des fichiers fournis "
+                                              "avec Result'arc. Copiez tout le dossier des programmes de Result'arc "
+                                              "dans ")
+                             + QDir::toNativeSeparators(helper.absolutePath()) + QStringLiteral(", puis recommencez."));
 }

@@ -149,7 +149,6 @@ QString headerRemark();
 QString replacedRemark(int laterLine);
 QString negativeRemark();
 QString improbableRemark();
-QString extraFieldsRemark();
 QString otherCompetitionRemark(const QString &label);
 // Several remarks on one line.
 QString joinedRemarks(const QStringList &remarks);
@@ -270,8 +269,10 @@ QString moreRefusedText(int more);
 enum class ResultLineError;
 Notice refusedLineNotice(int number, ResultLineError error, const QString &text);
 // No line gives a score; every usable line names a target Result'arc does
-// not know. The notes are the refused lines.
-Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes);
+// not know. The notes are the refused lines; the cause, when most of them
+// share one a person can see (refusedLinesCause()), comes first in the
+// details and second on a console.
+Notice noScoreNotice(const ReviewLine *firstRefused, const QStringList &notes, const QString &cause = QString());
 Notice unknownTargetsNotice(const QStringList &notes);
 // The table or one of its backups could not be copied: Resultat.FIC is not
 // in the directory, or the system refused (its reason, when known).
@@ -375,5 +376,25 @@ Notice updateNoteFailedNotice(const QString &notePath, const QString &systemReas
 // A file whose first lines give no score, refused before the rest is read:
 // its name, how many lines were looked at, its first line.
 Notice notResultsFileNotice(const QString &fileName, int linesLookedAt, const QString &firstLine);
+// What most refused lines of a results file share: their values between
+// quotes that still do not read, or values with decimals.
+QString quotedValuesText();
+QString decimalValuesText();
+
+// The fields after the seventh, ignored: "Colonnes en plus ignorées : 2 (à
+// partir de la 8e)".
+QString extraColumnsText(int columns);
+
+// A results file whose every score is already in Result'arc: "Rien à
+// écrire : les N scores sont déjà dans Result'arc.", and the notice that
+// ends the update with it (the lines left out counted in its details, and
+// as its notes).
+QString nothingToWriteText(int scores);
+Notice nothingToWriteNotice(int scores, int leftOut, const QStringList &notes);
+
+// A helper program that was started but that its system could not load
+// (HelperEnd::couldNotLoad()): what it lacks, and where to copy Result'arc's
+// programs folder.
+Notice helperIncompleteNotice(const QString &program);
 
 #endif // MESSAGES_H

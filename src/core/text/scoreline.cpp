@@ -32,6 +32,39 @@ QChar resultLineSeparator(const QString &line)
     return QLatin1Char('\t');
 }
 
+// Splits the line at the separator, each field that begins with a quote
+// read up to its closing quote. False when a quote is left open.
+bool splitQuoted(const QString &line, QChar separator, QStringList *fields)
+{
+    const QChar quote = QLatin1Char('"');
+    const int size = line.size();
+    int at = 0;
+    for (;;) {
+        QString field;
+        if (at < size && line.at(at) == quote) {
+            for (++at;; ++at) {
+                if (at == size)
+                    return false;
+                if (line.at(at) != quote) {
+                    field += line.at(at);
+                } else if (at + 1 < size && line.at(at + 1) == quote) {
+                    field += quote;
+                    ++at;
+                } else {
+                    ++at;
+                    break;
+                }
+            }
+        }
+        const int end = line.indexOf(separator, at);
+        field += line.midRef(at, (end < 0 ? size : end) - at);
+        fields->append(field);
+        if (end < 0)
+            return true;
+        at = end + 1;
+    }
+}
+
 // Reads a field of ASCII digits alone, maybe after a "-", of at most
 // mostDigits digits: too few to overflow, and read by the toolkit as by
 // this loop. Any other field (blanks, "+", other digits, more digits) gives
@@ -112,11 +145,38 @@ void appendPut(QByteArray &script, Put put)
     script.append(text, int(put(text) - text));
 }
 
+// Reads the first seven of the fields as parseResultLine() reads a line.
+ResultLineError parseResultFields(const QStringList &fields, ScoreRecord *record)
+{
+    if (fields.size() < 7)
+        return ResultLineError::TooFewValues;
+    if (!readIdentifierField(fields.at(0), &record->id))
+        return ResultLineError::Id;
+    int *const targets[6] = {&record->nb10, &record->nb9,
+                             &record->series[0], &record->series[1],
+                             &record->series[2], &record->series[3]};
+    static const ResultLineError errors[6] = {
+        ResultLineError::Nb10, ResultLineError::Nb9,
+        ResultLineError::Score1, ResultLineError::Score2,
+        ResultLineError::Score3, ResultLineError::Score4};
+    for (int i = 0; i < 6; ++i) {
+        if (!readIntegerField(fields.at(i + 1), targets[i]))
+            return errors[i];
+    }
+    return ResultLineError::None;
+}
+
 } // namespace
 
 QStringList splitResultLine(const QString &line)
 {
-    return line.split(resultLineSeparator(line), Qt::KeepEmptyParts);
+    const QChar separator = resultLineSeparator(line);
+    if (line.contains(QLatin1Char('"'))) {
+        QStringList fields;
+        if (splitQuoted(line, separator, &fields))
+            return fields;
+    }
+    return line.split(separator, Qt::KeepEmptyParts);
 }
 
 qint64 ScoreRecord::total() const
@@ -131,6 +191,9 @@ ResultLineError parseResultLine(const QString &line, ScoreRecord *record)
     // string list of its own cost more than reading it. The outcome is that of
     // splitResultLine() followed by readIdentifierField() on the first field
     // and readIntegerField() on the six others.
+    // A spreadsheet's quoted fields are read from their contents.
+    if (line.contains(QLatin1Char('"')))
+        return parseResultFields(splitResultLine(line), record);
     const QChar separator = resultLineSeparator(line);
 
     // Where each of the first seven fields ends. Fewer than six separators

@@ -19,7 +19,11 @@ bool readIdentifierField(const QString &field, qint64 *value);
 
 // Splits a result line at ";" when it holds one, otherwise at "," when it
 // holds one, otherwise at tabs (a spreadsheet's tab-separated text export).
-// Empty fields count as fields.
+// Empty fields count as fields. A field that begins with a double quote is
+// read as a spreadsheet writes it: its content up to the closing quote (a
+// separator there is part of it, a doubled quote stands for one), then
+// whatever follows up to the next separator. A line whose quote is never
+// closed is split as if it held no quote.
 QStringList splitResultLine(const QString &line);
 
 struct ScoreRecord
@@ -49,7 +53,8 @@ enum class ResultLineError {
     UnknownTarget // readable, but its target is not in Result'arc
 };
 
-// Reads the first seven fields of a result line; later fields are ignored.
+// Reads the first seven fields of a result line, split as splitResultLine()
+// splits it; later fields are ignored.
 ResultLineError parseResultLine(const QString &line, ScoreRecord *record);
 
 // The developer diagnostic and the start of the user's box text for an error.

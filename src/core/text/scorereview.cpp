@@ -26,21 +26,34 @@ QChar separatorOf(const QString &line)
     return QLatin1Char('\t');
 }
 
-// Something other than blanks after the seventh field.
-bool hasExtraFields(const QString &line)
+// How many fields after the seventh the line has, up to the last that
+// holds more than blanks.
+int extraColumnsOf(const QString &line)
 {
+    if (line.contains(QLatin1Char('"'))) {
+        const QStringList fields = splitResultLine(line);
+        for (int last = fields.size(); last > 7; --last) {
+            if (!fields.at(last - 1).trimmed().isEmpty())
+                return last - 7;
+        }
+        return 0;
+    }
     const QChar separator = separatorOf(line);
     int at = -1;
     for (int i = 0; i < 7; ++i) {
         at = line.indexOf(separator, at + 1);
         if (at < 0)
-            return false;
+            return 0;
     }
+    int columns = 0;
+    int field = 1; // the eighth, from the seventh separator on
     for (int i = at + 1; i < line.size(); ++i) {
-        if (line.at(i) != separator && !line.at(i).isSpace())
-            return true;
+        if (line.at(i) == separator)
+            ++field;
+        else if (!line.at(i).isSpace())
+            columns = field;
     }
-    return false;
+    return columns;
 }
 
 void markValues(ReviewLine *line)
@@ -256,7 +269,7 @@ bool isHeaderLine(const QString &line)
 bool ReviewLine::toCheck() const
 {
     return verdict == Verdict::Usable
-        && (replacedBy > 0 || !replaces.isEmpty() || negative || improbable || impossible || lower || extraFields
+        && (replacedBy > 0 || !replaces.isEmpty() || negative || improbable || impossible || lower
             || otherCompetition);
 }
 
@@ -279,6 +292,15 @@ const ReviewLine *ScoreReview::firstRefused() const
             return &line;
     }
     return nullptr;
+}
+
+bool ScoreReview::changesNothing() const
+{
+    if (!beforeRead || scores == 0)
+        return false;
+    return std::all_of(lines.cbegin(), lines.cend(), [](const ReviewLine &line) {
+        return !line.written() || line.change == ReviewLine::Change::Unchanged;
+    });
 }
 
 QVector<const ReviewLine *> ScoreReview::usableLines() const
@@ -333,7 +355,9 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
             continue;
         }
         markValues(&line);
-        line.extraFields = hasExtraFields(line.text);
+        const int extraColumns = extraColumnsOf(line.text);
+        line.extraFields = extraColumns > 0;
+        review.extraColumns = qMax(review.extraColumns, extraColumns);
         ++usable;
         impossible += line.impossible ? 1 : 0;
         extraFields += line.extraFields ? 1 : 0;
@@ -461,9 +485,14 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
         }
     }
 
+    // A score that would change in another shoot than the last export's is
+    // asked about, whether the file is for that shoot or only some of its
+    // lines are. The lines counted are all of the competition most lines
+    // go to (the others are told as such).
     ReviewWarnings &warnings = review.warnings;
+    const bool exportKnown = !review.lastExport.isNull() && !review.groups.isEmpty();
     warnings.otherShootSameCompetition =
-        review.otherThanLastExport && review.groups.first().competition == lastExport->competition;
+        exportKnown && review.groups.first().competition == review.lastExport.competition;
     for (int i = 0; i < review.lines.size(); ++i) {
         const ReviewLine &line = judged[i];
         if (line.verdict != ReviewLine::Verdict::Usable)
@@ -476,10 +505,10 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
             ++review.replaced;
         warnings.lower += line.lower ? 1 : 0;
         warnings.duplicated += line.replaces.isEmpty() ? 0 : 1;
-        if (!review.otherThanLastExport || line.otherCompetition)
+        if (!exportKnown || line.otherCompetition)
             continue; // a line of another competition is told as such
         const TargetInfo &info = *infoOf[size_t(i)];
-        if (info.competition == lastExport->competition && info.shoot == lastExport->shoot)
+        if (info.competition == review.lastExport.competition && info.shoot == review.lastExport.shoot)
             continue;
         if (line.change == ReviewLine::Change::Replaces)
             ++warnings.otherShootReplaced;
@@ -496,7 +525,8 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
 
 QStringList reviewHeading(const ScoreReview &review)
 {
-    QStringList heading{writeScoresQuestion(review.scores)};
+    QStringList heading{review.changesNothing() ? nothingToWriteText(review.scores)
+                                                : writeScoresQuestion(review.scores)};
     if (!review.targetsChecked) {
         heading.append(targetsUncheckedText());
     } else {
@@ -522,6 +552,8 @@ QStringList reviewHeading(const ScoreReview &review)
     }
     if (review.columnsShifted)
         heading.append(columnsShiftedText());
+    if (review.extraColumns > 0)
+        heading.append(extraColumnsText(review.extraColumns));
     if (review.leftOut > 0)
         heading.append(linesLeftOutText(review.leftOut));
     if (review.toCheck > 0)
@@ -581,11 +613,42 @@ QString lineRemark(const ScoreReview &review, const ReviewLine &line)
         remarks.append(negativeRemark());
     if (line.improbable)
         remarks.append(improbableRemark());
-    if (line.extraFields)
-        remarks.append(extraFieldsRemark());
     if (line.otherCompetition)
         remarks.append(otherCompetitionRemark(review.targets.value(line.target()).competitionLabel));
     return joinedRemarks(remarks);
+}
+
+QString refusedLinesCause(const ScoreReview &review)
+{
+    // A decimal number: digits, one point or comma, digits.
+    const auto decimal = [](const QString &field) {
+        const QString value = field.trimmed();
+        const int mark = std::max(value.indexOf(QLatin1Char(',')), value.indexOf(QLatin1Char('.')));
+        const auto digits = [](const QStringRef &part) {
+            return !part.isEmpty() && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isDigit(); });
+        };
+        const int start = value.startsWith(QLatin1Char('-')) || value.startsWith(QLatin1Char('+')) ? 1 : 0;
+        return mark > start && digits(value.midRef(start, mark - start)) && digits(value.midRef(mark + 1));
+    };
+    int refused = 0;
+    int quoted = 0;
+    int decimals = 0;
+    for (const ReviewLine &line : review.lines) {
+        if (line.verdict != ReviewLine::Verdict::Refused)
+            continue;
+        ++refused;
+        if (line.text.contains(QLatin1Char('"')))
+            ++quoted;
+        const QStringList fields = splitResultLine(line.text);
+        if (std::any_of(fields.cbegin(), fields.cbegin() + qMin(7, fields.size()), decimal))
+            ++decimals;
+    }
+    // Decimals between quotes are decimals first: the quotes are read away.
+    if (decimals * 2 > refused)
+        return decimalValuesText();
+    if (quoted * 2 > refused)
+        return quotedValuesText();
+    return QString();
 }
 
 QStringList withoutScoreLines(const ScoreReview &review, bool forConsole)

@@ -110,7 +110,9 @@ struct ReviewLine
     // The 10s and 9s are worth more than the total, or are counted below
     // zero: no round can give such a line.
     bool impossible = false;
-    bool extraFields = false;        // something after the seventh field
+    // Something after the seventh field: ignored, and said once in the
+    // heading rather than on each line.
+    bool extraFields = false;
     bool otherCompetition = false;   // not the competition most lines go to
 
     // The target's score in Result'arc before the update (with the table
@@ -170,6 +172,9 @@ struct ScoreReview
     // Most usable lines are impossible and have fields past the seventh:
     // a column in front has moved every value one place.
     bool columnsShifted = false;
+    // The most fields after the seventh that a usable line holds (up to its
+    // last one with more than blanks): ignored, said once in the heading.
+    int extraColumns = 0;
     // The last export, when one is remembered and the file writes to
     // another competition or shoot than it did.
     LastExport lastExport;
@@ -178,6 +183,9 @@ struct ScoreReview
 
     // The first refused line, or null.
     const ReviewLine *firstRefused() const;
+    // The table was read first and every target written already holds the
+    // values written for it: writing would change nothing.
+    bool changesNothing() const;
     // The lines whose statements go into the script, in file order.
     QVector<const ReviewLine *> usableLines() const;
 };
@@ -189,11 +197,12 @@ struct ScoreReview
 ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
                              const TableSnapshot *before = nullptr, const LastExport *lastExport = nullptr);
 
-// The look's heading: "Écrire N scores dans Result'arc ?", a line for each
+// The look's heading: "Écrire N scores dans Result'arc ?" (or, when that
+// changes nothing, "Rien à écrire : …"), a line for each
 // competition and shoot (or the unchecked targets' text), the last export
 // when the file writes elsewhere, the scores replaced, the archers without
-// a score, the shifted columns, then the lines left out and to check, when
-// there are any.
+// a score, the shifted columns, the extra columns ignored, then the lines
+// left out and to check, when there are any.
 QStringList reviewHeading(const ScoreReview &review);
 
 // The Actuel column: the target's total in Result'arc, "—" for none; empty
@@ -206,6 +215,11 @@ QString lineChangeText(const ReviewLine &line);
 // The Remarque column: the refusal as the per-line box gives it, the header's
 // mark, or what the line does and the remarks, joined.
 QString lineRemark(const ScoreReview &review, const ReviewLine &line);
+
+// What most refused lines share that a person can see in the file (their
+// values between quotes, or with decimals), in words; empty when no one
+// cause holds for more than half of them.
+QString refusedLinesCause(const ScoreReview &review);
 
 // What goes under the table: for each shoot with archers that no line
 // gives, one line naming them, each name as a box shows it or (forConsole)
