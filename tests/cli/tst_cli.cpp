@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QDir>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -206,6 +207,7 @@ private slots:
     void queryHelperNeverEnds();
     void interruptedUpdateTold_data();
     void interruptedUpdateTold();
+    void anotherDeskMeanwhile();
 
 private:
     // The dialog's export of the archers of one competition and shoot.
@@ -306,6 +308,9 @@ void tst_Cli::badUsage_data()
     QTest::newRow("help tells status 8")
         << QStringList{"--help"} << 0
         << "  8   des lignes sont à vérifier (lignes impossibles, scores en baisse,\n" << "" << false;
+    QTest::newRow("help tells status 9")
+        << QStringList{"--help"} << 0
+        << "  9   une autre mise à jour a changé la table depuis qu'Ostrel l'a lue\n" << "" << false;
     QTest::newRow("help tells --force for both")
         << QStringList{"--help"} << 0
         << "--force                update : écrit même si des lignes sont à vérifier\n" << "" << false;
@@ -1608,6 +1613,69 @@ void tst_Cli::restoreWaitsOnTerminal()
     QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
     QCOMPARE(tablePair(*demo), QByteArray("old table|old index"));
     QCOMPARE(BackupHistory::entries().size(), 2);
+#endif
+}
+
+// Another desk writes the table after update has read it for its look:
+// here the query helper lets it write just before the table is read again
+// under the lock. Nothing is written (no backup, no script), status 9;
+// the same command again writes and reads back.
+void tst_Cli::anotherDeskMeanwhile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("The other desk is a shell script in front of the query helper");
+#else
+    const QString otherDesk = demo->root.path() + "/autre-poste.sql";
+    QVERIFY(writeFile(otherDesk, "DELETE FROM Resultat WHERE Resultat.IDCibles = 65\n"
+                                 "INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, Result_serie[1], "
+                                 "Result_serie[2], Result_serie[3], Result_serie[4]) VALUES (65, 4, 0, 0, 1, 1, 1, 1)\n"));
+    const QString reads = demo->root.path() + "/lectures";
+    const QString wrapper = helperFolder() + "/SQLSelect.exe";
+    QVERIFY(QFile::remove(wrapper));
+    QVERIFY(writeFile(wrapper, QString("#!/bin/sh\n"
+                                       "case \"$2\" in\n"
+                                       "*'FROM Resultat')\n"
+                                       "    n=$(($(cat '%1' 2>/dev/null || echo 0) + 1))\n"
+                                       "    echo $n > '%1'\n"
+                                       "    if [ $n -eq 2 ]; then '%2/SQLScript.exe' \"$1\" '%3' || exit 9; fi\n"
+                                       "    ;;\n"
+                                       "esac\n"
+                                       "exec '%2/SQLSelect.exe' \"$@\"\n")
+                                   .arg(reads, QStringLiteral(OSTREL_STANDIN_DIR), otherDesk)
+                                   .toUtf8()));
+    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const auto restoreHelpers = qScopeGuard([] { installStandInHelpers(); });
+
+    QString printed;
+    QString told;
+    int status = -1;
+    {
+        QTextStream out(&printed);
+        QTextStream err(&told);
+        CurrentDirGuard cwd(work);
+        OstrelCli cli(out, err);
+        status = cli.run({"ostrel-cli", "--resultarc", demo->resultarc, "update", demo->results});
+    }
+    QCOMPARE(readFile(reads).trimmed(), QByteArray("2"));
+    QCOMPARE(status, 9);
+    QCOMPARE(printed, demoLook);
+    QCOMPARE(told, QString("Result'arc a changé depuis la vue : 1 cible modifiée par une autre mise à jour\n"
+                           "Rien n'a été écrit dans Result'arc : revoyez les scores face à la table telle qu'elle "
+                           "est maintenant, puis recommencez.\n"));
+    QVERIFY(!QFile::exists(demo->file("Resultat-old.FIC")));
+    QVERIFY(BackupHistory::entries().isEmpty());
+    QVERIFY(!QFile::exists(work + "/zelkor.sql"));
+    QStringList changed;
+    READ_RESULTAT_ROWS(demo->resultarc, changed);
+    QVERIFY(changed.contains("65;4;0;0;1;1;1;1"));
+
+    installStandInHelpers();
+    RUN_CLI(again, {"--resultarc", demo->resultarc, "update", demo->results}, work);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.out.contains("39 scores écrits et relus dans Result'arc."), again.out.constData());
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    QCOMPARE(after, applied(changed, resultLines(readFile(demo->results))));
 #endif
 }
 

@@ -107,6 +107,7 @@ public:
         HelperFailed,     // the script helper crashed or ended above 0
         ReadBackDiffers,  // the helper ended well, but Result'arc does not show what was written
         NotReadBack,      // the helper ended well, but the table could not be read back
+        TableChanged,     // another desk changed the table since the look: nothing was written
     };
 
     struct Plan
@@ -149,6 +150,9 @@ public:
         // Why the copy of the table in the history could not be made
         // (Resultat-old.FIC and Resultat-old.ndx were); empty when it was.
         QString historyFailure;
+        // TableChanged: the targets whose rows are no longer those the look
+        // read.
+        int changedSinceLook = 0;
         // What to tell of it: the update's end, or where it stopped (null
         // from writeFiles() when the script is ready).
         Notice notice;
@@ -191,7 +195,11 @@ public:
     // ready, until the update ends or is cancelled.
     void prepare(const QString &directory, const QStringList &lines);
 
-    // The second phase, on a plan that is ready.
+    // The second phase, on a plan that is ready. With the table read for
+    // the look, the locks are taken and the table read again first: when
+    // another desk has changed it since, nothing is written and the update
+    // ends as TableChanged. The read-back then compares the other targets
+    // with the table as it was just before the write.
     void apply(const Plan &plan);
 
     // The second phase in its two halves, for a caller that speaks between
@@ -206,9 +214,13 @@ public:
     // be left half written): the locks go when it ends.
     void cancel();
 
-    // True while the target query and the scores now are read, and while
-    // the script helper runs and its table is read back.
-    bool isPreparing() const { return phase == Phase::Preparing || phase == Phase::ReadingBefore; }
+    // True while the target query and the scores now are read (again, just
+    // before writing: nothing is written yet), and while the script helper
+    // runs and its table is read back.
+    bool isPreparing() const
+    {
+        return phase == Phase::Preparing || phase == Phase::ReadingBefore || phase == Phase::ReadingAgain;
+    }
     bool isApplying() const { return phase == Phase::Applying || phase == Phase::ReadingBack; }
 
     // The script file of the working folder.
@@ -220,11 +232,14 @@ signals:
     void finished(const ScoreUpdateJob::Outcome &outcome);
 
 private:
-    enum class Phase { Idle, Preparing, ReadingBefore, Applying, ReadingBack };
+    enum class Phase { Idle, Preparing, ReadingBefore, ReadingAgain, Applying, ReadingBack };
 
     void answered(const ResultarcAccess::Answer &answer);
     void targetsAnswered(const ResultarcAccess::Answer &answer);
     void beforeAnswered(const ResultarcAccess::Answer &answer);
+    void againAnswered(const ResultarcAccess::Answer &answer);
+    void writeAndRun(const Plan &plan);
+    bool lockForWriting(const Plan &plan, Outcome *outcome);
     void scriptEnded(const HelperEnd &end);
     void readBackAnswered(const ResultarcAccess::Answer &answer);
     void finishApplying(Outcome outcome);
@@ -237,6 +252,7 @@ private:
     QPointer<ResultarcAccess> access;
     Phase phase = Phase::Idle;
     Plan preparing;
+    Plan checking; // the plan whose table is read again before writing
     Outcome written;
     ScoreReview writing; // the look of the lines the running script writes
     TableSnapshot writingBefore; // the table as it was before that script

@@ -1148,3 +1148,14 @@ Notice targetsUnreadableNotice()
                          targetsNotCheckedText(unreadableAnswerText()),
                          QStringLiteral("Rien n'a été changé dans Result'arc."));
 }
+
+Notice tableChangedSinceLookNotice(int targets)
+{
+    const QString changed = targets == 1 ? QStringLiteral("1 cible modifiée")
+                                         : QString::number(targets) + QStringLiteral(" cibles modifiées");
+    return Notice::warning(Notice::Verdict::Changed, QStringLiteral("Result'arc a changé"),
+                           QStringLiteral("Result'arc a changé depuis la vue : ") + changed
+                               + QStringLiteral(" par une autre mise à jour"),
+                           QStringLiteral("Rien n'a été écrit dans Result'arc : revoyez les scores face à la "
+                                          "table telle qu'elle est maintenant, puis recommencez."));
+}

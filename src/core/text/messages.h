@@ -342,4 +342,10 @@ QString readBackUncheckedText(const QString &reason);
 QString nothingChangedText();
 QString tableAfterFailureText(const ReadBack &readBack);
 
+// Result'arc's table is no longer the one the look showed (another desk
+// wrote or restored meanwhile): "Result'arc a changé depuis la vue : N
+// cibles modifiées par une autre mise à jour" ("1 cible modifiée"), and
+// that nothing was written.
+Notice tableChangedSinceLookNotice(int targets);
+
 #endif // MESSAGES_H
