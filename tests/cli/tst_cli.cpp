@@ -18,6 +18,7 @@
 #include "ostrelcli.h"
 #include "wdrequest.h"
 #include "permissionsguard.h"
+#include "scoreupdatejob.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -208,6 +209,7 @@ private slots:
     void interruptedUpdateTold_data();
     void interruptedUpdateTold();
     void anotherDeskMeanwhile();
+    void restorePutsBackTheCopyOffered();
 
 private:
     // The dialog's export of the archers of one competition and shoot.
@@ -310,7 +312,7 @@ void tst_Cli::badUsage_data()
         << "  8   des lignes sont à vérifier (lignes impossibles, scores en baisse,\n" << "" << false;
     QTest::newRow("help tells status 9")
         << QStringList{"--help"} << 0
-        << "  9   une autre mise à jour a changé la table depuis qu'Ostrel l'a lue\n" << "" << false;
+        << "  9   une autre mise à jour a changé la table (update) ou remplacé la copie\n" << "" << false;
     QTest::newRow("help tells --force for both")
         << QStringList{"--help"} << 0
         << "--force                update : écrit même si des lignes sont à vérifier\n" << "" << false;
@@ -1677,6 +1679,33 @@ void tst_Cli::anotherDeskMeanwhile()
     READ_RESULTAT_ROWS(demo->resultarc, after);
     QCOMPARE(after, applied(changed, resultLines(readFile(demo->results))));
 #endif
+}
+
+// Another update replaces Resultat-old while restore waits for Entrée:
+// the copy offered is gone, nothing is put back, status 9.
+void tst_Cli::restorePutsBackTheCopyOffered()
+{
+    const QString dir = QFileInfo(demo->resultarc).canonicalFilePath();
+    const QString entry = layNotedOldPair(dir, "old table", "old index");
+    QVERIFY(!entry.isEmpty());
+    BackupHistory::noteOldPair(dir, QDateTime::currentDateTime().addSecs(-60), entry);
+    QDateTime replaced;
+    QByteArray tableThen;
+    int entriesThen = -1;
+    TypedInput input("\n", [&] {
+        if (ScoreUpdateJob::backUpTable(dir) == ScoreUpdateJob::BackupFailure::None)
+            replaced = BackupHistory::oldPair(dir).made;
+        tableThen = tablePair(*demo);
+        entriesThen = BackupHistory::entries().size();
+    });
+    RUN_CLI(run, {"--resultarc", demo->resultarc, "restore"}, work, &input, true);
+    QVERIFY(replaced.isValid());
+    QVERIFY2(run.exitCode == 9, qPrintable(describe(run)));
+    QCOMPARE(QString::fromUtf8(run.err), "La copie proposée a changé depuis : une autre mise à jour l'a remplacée à "
+                                             + replaced.toString("HH:mm:ss") + ". Rien n'a été changé.\n");
+    QCOMPARE(tablePair(*demo), tableThen);
+    QVERIFY(readFile(demo->file("Resultat-old.FIC")) != "old table");
+    QCOMPARE(BackupHistory::entries().size(), entriesThen);
 }
 
 OSTREL_CORE_TEST_MAIN(tst_Cli)

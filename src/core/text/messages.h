@@ -348,4 +348,13 @@ QString tableAfterFailureText(const ReadBack &readBack);
 // that nothing was written.
 Notice tableChangedSinceLookNotice(int targets);
 
+// The copy a restore offered is no longer there under its name: "La copie
+// proposée a changé depuis : une autre mise à jour l'a remplacée à
+// 10:15:28. Rien n'a été changé." (the day too when it is not today; no
+// time when it is unknown).
+Notice copyReplacedNotice(const QDateTime &replaced);
+// The table was put back, but is no longer that copy right after: told,
+// with where the table it replaced is kept.
+Notice restoredTableChangedNotice(const QString &source, const QString &savedEntry);
+
 #endif // MESSAGES_H
