@@ -210,6 +210,7 @@ private slots:
     void interruptedUpdateTold();
     void anotherDeskMeanwhile();
     void restorePutsBackTheCopyOffered();
+    void exportRefusesWhatIsNotRows();
 
 private:
     // The dialog's export of the archers of one competition and shoot.
@@ -1706,6 +1707,25 @@ void tst_Cli::restorePutsBackTheCopyOffered()
     QCOMPARE(tablePair(*demo), tableThen);
     QVERIFY(readFile(demo->file("Resultat-old.FIC")) != "old table");
     QCOMPARE(BackupHistory::entries().size(), entriesThen);
+}
+
+// A query helper that answers a page of HTML: export writes no file, and
+// the one there before is left as it was.
+void tst_Cli::exportRefusesWhatIsNotRows()
+{
+    const QString file = work + "/export.csv";
+    QVERIFY(writeFile(file, "earlier export\n"));
+    installFakeHelpers();
+    putEnvironment("FAKE_HELPER_OUTPUT", "<!DOCTYPE html>\n<html><body>Erreur 500</body></html>\n");
+    RUN_CLI(run, {"--resultarc", demo->resultarc, "export", "--competition", "2", "--depart", "1", "--output", file},
+            work);
+    qunsetenv("FAKE_HELPER_OUTPUT");
+    installStandInHelpers();
+    QVERIFY2(run.exitCode == 4, qPrintable(describe(run)));
+    QCOMPARE(QString::fromUtf8(run.err),
+             QString("La liste des archers n'a pas pu être lue dans Result'arc.\nréponse illisible\n"));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(readFile(file), QByteArray("earlier export\n"));
 }
 
 OSTREL_CORE_TEST_MAIN(tst_Cli)

@@ -1182,3 +1182,9 @@ Notice restoredTableChangedNotice(const QString &source, const QString &savedEnt
                                               "Resultat.FIC et Resultat.ndx ne sont plus cette copie."),
                          savedEntry.isEmpty() ? QString() : restoreKeptText(savedEntry) + QLatin1Char('.'));
 }
+
+QString unreadableTargetText(qint64 target)
+{
+    return QStringLiteral("la cible ") + QString::number(target)
+        + QStringLiteral(" n'a pas pu être lue : retour à la ligne dans le nom ?");
+}

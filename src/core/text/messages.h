@@ -357,4 +357,9 @@ Notice copyReplacedNotice(const QDateTime &replaced);
 // with where the table it replaced is kept.
 Notice restoredTableChangedNotice(const QString &source, const QString &savedEntry);
 
+// A target whose row in Result'arc's answer was cut by a line break and
+// could not be joined again: "la cible 65 n'a pas pu être lue : retour à
+// la ligne dans le nom ?".
+QString unreadableTargetText(qint64 target);
+
 #endif // MESSAGES_H
