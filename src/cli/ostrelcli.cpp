@@ -39,6 +39,8 @@ const char exitCodes[] =
     "  8   des lignes sont à vérifier (lignes impossibles, scores en baisse,\n"
     "      cibles en double, autre compétition ou autre départ que le dernier\n"
     "      export) : check le dit ; update n'écrit rien sans --force\n"
+    "  9   une autre mise à jour a changé la table (update) ou remplacé la copie\n"
+    "      proposée (restore) depuis qu'Ostrel les a lues : rien n'a été écrit\n"
     "  64  commande ou options incorrectes";
 
 // "a", "a et b", "a, b et c".
@@ -133,6 +135,7 @@ int OstrelCli::status(Notice::Verdict verdict)
         {Notice::Verdict::Busy, Busy},
         {Notice::Verdict::NotReadBack, NotReadBack},
         {Notice::Verdict::ToCheck, ToCheck},
+        {Notice::Verdict::Changed, Changed},
     };
     return statuses.value(verdict, Usage);
 }

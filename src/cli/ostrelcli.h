@@ -33,6 +33,7 @@ public:
         Busy = 6,       // another running copy works in the folder: nothing was done
         NotReadBack = 7, // Result'arc does not show what was written
         ToCheck = 8,     // lines must be looked at first: nothing was written
+        Changed = 9,     // another desk changed the table or the copy looked at: nothing was written
         Usage = 64,
     };
 

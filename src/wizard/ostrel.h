@@ -148,14 +148,14 @@ private:
     // The plan the update goes on with once prepared, and what its script
     // held.
     ScoreUpdateJob::Plan preparedPlan;
-    bool planPrepared = false;
     int scoresWritten = 0;
     int linesLeftOut = 0;
-    // The look before writing (page 3): once shown, no box per refused
-    // line follows.
+    // The look before writing (page 3).
     ScoreReviewModel *reviewModel = nullptr;
     QSortFilterProxyModel *reviewSorted = nullptr;
-    bool reviewShown = false;
+    // Another desk changed the table since the look: told over the look
+    // shown again.
+    Notice changedSinceLook;
     QString suiteText; // Suite's own text, while it reads "Écrire"
     // The Result'arc directory of the restore page, and what it offers.
     QString restoreDirectory;

@@ -36,6 +36,7 @@ void Ostrel::updateScores()
     const QString dir = checkResultarcDir();
     if (dir.isEmpty())
         return;
+    changedSinceLook = Notice();
     setBusy(true);
     // The file just read (standalone) is named with the copy of the table.
     scoreJob.prepare(dir, resultLines,
@@ -45,11 +46,16 @@ void Ostrel::updateScores()
 void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Plan &plan)
 {
     setBusy(false);
+    // Shown again because another desk changed the table: said over the
+    // fresh look.
+    const Notice changed = std::exchange(changedSinceLook, Notice());
     if (plan.stage != ScoreUpdateJob::Stage::Done) {
+        showNotice(changed);
         showNotice(plan.notice);
         return;
     }
     showReview(plan);
+    showNotice(changed);
 }
 
 // Nothing is touched yet: the volunteer sees whose scores go where, which
@@ -160,14 +166,13 @@ void Ostrel::leaveReview()
     if (!scoreJob.isApplying())
         scoreJob.cancel();
     preparedPlan = ScoreUpdateJob::Plan();
-    planPrepared = false;
     reviewModel->setReview(ScoreReview());
     ui->reviewMissingLabel->clear();
     ui->stackedWidget->setCurrentIndex(1);
 }
 
-// Écrire: the backups, the script and the helper. The look has said what
-// each refused line says: no box per line follows.
+// Écrire: the table read again, the backups, the script and the helper.
+// The look has said what each refused line says: no box per line follows.
 void Ostrel::writeReviewed()
 {
     if (busy)
@@ -180,15 +185,18 @@ void Ostrel::writeReviewed()
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
         return;
-    planPrepared = true;
-    reviewShown = true;
-    const bool written = writeScoreScript();
-    reviewShown = false;
-    if (!written) {
+    const QString dir = checkResultarcDir();
+    if (dir.isEmpty()) {
+        scoreJob.cancel();
         leaveReview();
         return;
     }
-    runScoreScript();
+    ScoreUpdateJob::Plan plan = preparedPlan;
+    plan.directory = dir;
+    scoresWritten = plan.review.scores;
+    linesLeftOut = plan.review.leftOut;
+    setBusy(true);
+    scoreJob.apply(plan);
 }
 
 bool Ostrel::loadResultsFile()
@@ -206,22 +214,19 @@ bool Ostrel::loadResultsFile()
     return failure == ScoreUpdateJob::ReadFailure::None;
 }
 
-// Without a prepared plan (a host calling this straight away), the lines
-// are judged here and go without a target check.
+// A host calling this straight away: the lines are judged here and go
+// without a target check, each refused line in a box.
 bool Ostrel::writeScoreScript()
 {
-    const bool prepared = std::exchange(planPrepared, false);
     const QString dir = checkResultarcDir();
     if (dir.isEmpty()) {
         scoreJob.cancel();
         return false;
     }
-    ScoreUpdateJob::Plan plan = prepared ? preparedPlan : ScoreUpdateJob::plan(dir, resultLines);
-    preparedPlan = ScoreUpdateJob::Plan();
-    plan.directory = dir;
+    const ScoreUpdateJob::Plan plan = ScoreUpdateJob::plan(dir, resultLines);
 
     const ScoreUpdateJob::Outcome outcome = scoreJob.writeFiles(plan);
-    if (!reviewShown && outcome.stage != ScoreUpdateJob::Stage::HelpersMissing) {
+    if (outcome.stage != ScoreUpdateJob::Stage::HelpersMissing) {
         for (const ScoreUpdateJob::Line &line : outcome.refused)
             showNotice(refusedLineNotice(line.number, line.error, line.text));
     }
@@ -250,6 +255,13 @@ void Ostrel::scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome)
     leaveReview();
     setBusy(false);
     leavingUnfinished = false;
+    if (outcome.stage == ScoreUpdateJob::Stage::TableChanged) {
+        // Nothing was written: the look again, with the table as it is now.
+        changedSinceLook = outcome.notice;
+        setBusy(true);
+        scoreJob.prepare(outcome.directory, resultLines);
+        return;
+    }
     showNotice(outcome.notice);
     switch (outcome.stage) {
     case ScoreUpdateJob::Stage::Done:

@@ -18,6 +18,7 @@
 #include "ostrelcli.h"
 #include "wdrequest.h"
 #include "permissionsguard.h"
+#include "scoreupdatejob.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -212,6 +213,9 @@ private slots:
     void interruptedUpdateTold_data();
     void interruptedUpdateTold();
     void readmeSession();
+    void anotherDeskMeanwhile();
+    void restorePutsBackTheCopyOffered();
+    void exportRefusesWhatIsNotRows();
 
 private:
     // The dialog's export of the archers of one competition and shoot.
@@ -312,6 +316,9 @@ void tst_Cli::badUsage_data()
     QTest::newRow("help tells status 8")
         << QStringList{"--help"} << 0
         << "  8   des lignes sont à vérifier (lignes impossibles, scores en baisse,\n" << "" << false;
+    QTest::newRow("help tells status 9")
+        << QStringList{"--help"} << 0
+        << "  9   une autre mise à jour a changé la table (update) ou remplacé la copie\n" << "" << false;
     QTest::newRow("help tells --force for both")
         << QStringList{"--help"} << 0
         << "--force                update : écrit même si des lignes sont à vérifier\n" << "" << false;
@@ -1800,6 +1807,116 @@ void tst_Cli::readmeSession()
     }
     QVERIFY(commands >= 5);
 }
+
+// Another desk writes the table after update has read it for its look:
+// here the query helper lets it write just before the table is read again
+// under the lock. Nothing is written (no backup, no script), status 9;
+// the same command again writes and reads back.
+void tst_Cli::anotherDeskMeanwhile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("The other desk is a shell script in front of the query helper");
+#else
+    const QString otherDesk = demo->root.path() + "/autre-poste.sql";
+    QVERIFY(writeFile(otherDesk, "DELETE FROM Resultat WHERE Resultat.IDCibles = 65\n"
+                                 "INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, Result_serie[1], "
+                                 "Result_serie[2], Result_serie[3], Result_serie[4]) VALUES (65, 4, 0, 0, 1, 1, 1, 1)\n"));
+    const QString reads = demo->root.path() + "/lectures";
+    const QString wrapper = helperFolder() + "/SQLSelect.exe";
+    QVERIFY(QFile::remove(wrapper));
+    QVERIFY(writeFile(wrapper, QString("#!/bin/sh\n"
+                                       "case \"$2\" in\n"
+                                       "*'FROM Resultat')\n"
+                                       "    n=$(($(cat '%1' 2>/dev/null || echo 0) + 1))\n"
+                                       "    echo $n > '%1'\n"
+                                       "    if [ $n -eq 2 ]; then '%2/SQLScript.exe' \"$1\" '%3' || exit 9; fi\n"
+                                       "    ;;\n"
+                                       "esac\n"
+                                       "exec '%2/SQLSelect.exe' \"$@\"\n")
+                                   .arg(reads, QStringLiteral(OSTREL_STANDIN_DIR), otherDesk)
+                                   .toUtf8()));
+    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const auto restoreHelpers = qScopeGuard([] { installStandInHelpers(); });
+
+    QString printed;
+    QString told;
+    int status = -1;
+    {
+        QTextStream out(&printed);
+        QTextStream err(&told);
+        CurrentDirGuard cwd(work);
+        OstrelCli cli(out, err);
+        status = cli.run({"ostrel-cli", "--resultarc", demo->resultarc, "update", demo->results});
+    }
+    QCOMPARE(readFile(reads).trimmed(), QByteArray("2"));
+    QCOMPARE(status, 9);
+    QCOMPARE(printed, demoLook);
+    QCOMPARE(told, QString("Result'arc a changé depuis la vue : 1 cible modifiée par une autre mise à jour\n"
+                           "Rien n'a été écrit dans Result'arc : revoyez les scores face à la table telle qu'elle "
+                           "est maintenant, puis recommencez.\n"));
+    QVERIFY(!QFile::exists(demo->file("Resultat-old.FIC")));
+    QVERIFY(BackupHistory::entries().isEmpty());
+    QVERIFY(!QFile::exists(work + "/zelkor.sql"));
+    QStringList changed;
+    READ_RESULTAT_ROWS(demo->resultarc, changed);
+    QVERIFY(changed.contains("65;4;0;0;1;1;1;1"));
+
+    installStandInHelpers();
+    RUN_CLI(again, {"--resultarc", demo->resultarc, "update", demo->results}, work);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.out.contains("39 scores écrits et relus dans Result'arc."), again.out.constData());
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    QCOMPARE(after, applied(changed, resultLines(readFile(demo->results))));
+#endif
+}
+
+// Another update replaces Resultat-old while restore waits for Entrée:
+// the copy offered is gone, nothing is put back, status 9.
+void tst_Cli::restorePutsBackTheCopyOffered()
+{
+    const QString dir = QFileInfo(demo->resultarc).canonicalFilePath();
+    const QString entry = layNotedOldPair(dir, "old table", "old index");
+    QVERIFY(!entry.isEmpty());
+    BackupHistory::noteOldPair(dir, QDateTime::currentDateTime().addSecs(-60), entry);
+    QDateTime replaced;
+    QByteArray tableThen;
+    int entriesThen = -1;
+    TypedInput input("\n", [&] {
+        if (ScoreUpdateJob::backUpTable(dir) == ScoreUpdateJob::BackupFailure::None)
+            replaced = BackupHistory::oldPair(dir).made;
+        tableThen = tablePair(*demo);
+        entriesThen = BackupHistory::entries().size();
+    });
+    RUN_CLI(run, {"--resultarc", demo->resultarc, "restore"}, work, &input, true);
+    QVERIFY(replaced.isValid());
+    QVERIFY2(run.exitCode == 9, qPrintable(describe(run)));
+    QCOMPARE(QString::fromUtf8(run.err), "La copie proposée a changé depuis : une autre mise à jour l'a remplacée à "
+                                             + replaced.toString("HH:mm:ss") + ". Rien n'a été changé.\n");
+    QCOMPARE(tablePair(*demo), tableThen);
+    QVERIFY(readFile(demo->file("Resultat-old.FIC")) != "old table");
+    QCOMPARE(BackupHistory::entries().size(), entriesThen);
+}
+
+// A query helper that answers a page of HTML: export writes no file, and
+// the one there before is left as it was.
+void tst_Cli::exportRefusesWhatIsNotRows()
+{
+    const QString file = work + "/export.csv";
+    QVERIFY(writeFile(file, "earlier export\n"));
+    installFakeHelpers();
+    putEnvironment("FAKE_HELPER_OUTPUT", "<!DOCTYPE html>\n<html><body>Erreur 500</body></html>\n");
+    RUN_CLI(run, {"--resultarc", demo->resultarc, "export", "--competition", "2", "--depart", "1", "--output", file},
+            work);
+    qunsetenv("FAKE_HELPER_OUTPUT");
+    installStandInHelpers();
+    QVERIFY2(run.exitCode == 4, qPrintable(describe(run)));
+    QCOMPARE(QString::fromUtf8(run.err),
+             QString("La liste des archers n'a pas pu être lue dans Result'arc.\nréponse illisible\n"));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(readFile(file), QByteArray("earlier export\n"));
+}
+
 
 OSTREL_CORE_TEST_MAIN(tst_Cli)
 void tst_Cli::interruptedUpdateTold_data()

@@ -120,6 +120,32 @@ void tst_EntryExportJob::outcomes_data()
         << Notice::error(Verdict::HelperFailed, "Erreur Result'arc",
                          QString::fromUtf8("La liste des archers n'a pas pu être lue dans Result'arc."),
                          "Code de sortie : 3\nSQLSelect : erreur");
+    // Rows that are not the archer query's: no answer, nothing passed on.
+    const Notice unreadable = Notice::error(Verdict::HelperFailed, "Erreur Result'arc",
+                                            QString::fromUtf8("La liste des archers n'a pas pu être lue dans "
+                                                              "Result'arc."),
+                                            QString::fromUtf8("réponse illisible"));
+    QTest::newRow("archers: a page of HTML")
+        << true << FakeAccess::rows({"<!DOCTYPE html>", "<html><body>Erreur 500</body></html>"}) << Holder::Nobody
+        << int(EntryExportJob::Stage::QueryFailed) << QStringList{} << true << unreadable;
+    QTest::newRow("archers: quoted fields")
+        << true
+        << FakeAccess::rows({"\"12\";\"2\";\"SHCL\";\"MARTIN\";\"Jeanne\";\"Club\";\"1\";\"3A\";\"0\""})
+        << Holder::Nobody << int(EntryExportJob::Stage::QueryFailed) << QStringList{} << true << unreadable;
+    QTest::newRow("archers: a byte-order mark in the first field")
+        << true << FakeAccess::rows({QString(QChar(0xFEFF)) + rows.at(0), rows.at(1)}) << Holder::Nobody
+        << int(EntryExportJob::Stage::QueryFailed) << QStringList{} << true << unreadable;
+    QTest::newRow("archers: a row short of fields")
+        << true << FakeAccess::rows({rows.at(0), "13;2;SHCL;DURAND;Paul;Club;1"}) << Holder::Nobody
+        << int(EntryExportJob::Stage::QueryFailed) << QStringList{} << true << unreadable;
+    // A ";" in a club moves no number: the shoot is counted from the end.
+    const QStringList clubWithSemicolon{rows.at(0), "13;2;SHCL;DURAND;Paul;Arc;Club;1;3B;0"};
+    QTest::newRow("archers: a \";\" inside a club") << true << FakeAccess::rows(clubWithSemicolon) << Holder::Nobody
+                                                 << int(EntryExportJob::Stage::Done) << clubWithSemicolon << true
+                                                 << Notice();
+    QTest::newRow("archers: the output could not be read")
+        << true << FakeAccess::failed(0) << Holder::Nobody << int(EntryExportJob::Stage::QueryFailed)
+        << QStringList{} << true << unreadable;
     QTest::newRow("helper not started") << false << FakeAccess::notStarted() << Holder::Nobody
                                         << int(EntryExportJob::Stage::HelperNotStarted) << QStringList{} << true
                                         << launchFailed;

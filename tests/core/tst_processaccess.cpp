@@ -344,7 +344,9 @@ void tst_ProcessAccess::wholeUpdateOnStandIn()
     QVERIFY(plan.targets.checked);
     QCOMPARE(plan.usable, 39);
     job.apply(plan);
-    QVERIFY(job.isApplying());
+    // The table is read again first; nothing is written yet.
+    QVERIFY(job.isPreparing());
+    QVERIFY(!job.isApplying());
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, helperTimeout);
     const auto outcome = finished.first().first().value<ScoreUpdateJob::Outcome>();
     QCOMPARE(int(outcome.stage), int(ScoreUpdateJob::Stage::Done));

@@ -29,6 +29,15 @@ bool writeForeignLock(const QString &path)
     return writeFile(path, "4242\nostrel.exe\nPOSTE-GREFFE-2\n");
 }
 
+// The table files and the old pair of a directory, in one piece.
+QList<QByteArray> tablePairBytes(const QString &dir)
+{
+    QList<QByteArray> bytes;
+    for (const char *name : {"Resultat.FIC", "Resultat.ndx", "Resultat-old.FIC", "Resultat-old.ndx"})
+        bytes.append(readFile(dir + '/' + name));
+    return bytes;
+}
+
 } // namespace
 
 class tst_RestoreJob : public QObject
@@ -49,6 +58,8 @@ private slots:
     void strangeFilesAreLeftAlone();
     void listSaysWhatEachCopyIs();
     void purposeKeepsAnyName();
+    void offeredCopyOrNothing_data();
+    void offeredCopyOrNothing();
 
 private:
     QString file(const QString &name) const { return resultarc->path() + '/' + name; }
@@ -459,6 +470,77 @@ void tst_RestoreJob::purposeKeepsAnyName()
     QCOMPARE(int(EntryPurpose::read(entry.path()).kind), int(EntryPurpose::Kind::Unknown));
     QVERIFY(EntryPurpose::read(entry.path()).text().isEmpty());
 }
+
+void tst_RestoreJob::offeredCopyOrNothing_data()
+{
+    QTest::addColumn<bool>("beforeThePlan"); // else between the plan and the swap
+    QTest::newRow("replaced while the list was shown") << true;
+    QTest::newRow("replaced after the question") << false;
+}
+
+// The list offered Resultat-old as the first update left it; another
+// update then made a new pair under the same name. The restore refuses,
+// dated by that update, and changes nothing: the table, the pair and the
+// history are as the other update left them.
+void tst_RestoreJob::offeredCopyOrNothing()
+{
+    QFETCH(bool, beforeThePlan);
+    const QString dir = QDir(resultarc->path()).canonicalPath();
+    QVERIFY(!backUp().isEmpty());
+    QVERIFY(writeFile(file("Resultat.FIC"), laterData));
+    QVERIFY(writeFile(file("Resultat.ndx"), laterIndex));
+    // Shown a minute ago.
+    RestoreJob::Choice offered = RestoreJob::choices(dir).value(0);
+    QVERIFY(offered.isOldPair());
+    QVERIFY(!offered.digest.isEmpty());
+    offered.made = offered.made.addSecs(-60);
+    RestoreJob::Plan plan;
+    if (!beforeThePlan) {
+        plan = planFor(offered);
+        QVERIFY(plan.isReady());
+        plan.choice.made = offered.made;
+    }
+
+    // The other update: its own backup of the table as it is now.
+    QVERIFY(!backUp().isEmpty());
+    const QDateTime replaced = BackupHistory::oldPair(dir).made;
+    QVERIFY(replaced.isValid());
+    const auto table = tablePairBytes(dir);
+    const auto history = BackupHistory::entries().size();
+
+    Notice told;
+    if (beforeThePlan) {
+        plan = planFor(offered);
+        QVERIFY(!plan.isReady());
+        told = plan.refusal;
+    } else {
+        RestoreJob job;
+        QSignalSpy finished(&job, &RestoreJob::finished);
+        job.apply(plan);
+        QVERIFY(finished.wait(5000));
+        const RestoreJob::Outcome outcome = finished.first().first().value<RestoreJob::Outcome>();
+        QVERIFY(!outcome.restored);
+        QVERIFY(outcome.savedEntry.isEmpty());
+        told = outcome.notice;
+    }
+    QCOMPARE(told.kind, Notice::Kind::Error);
+    QCOMPARE(told.verdict, Notice::Verdict::Changed);
+    QCOMPARE(told.text, "La copie proposée a changé depuis : une autre mise à jour l'a remplacée à "
+                            + replaced.toString("HH:mm:ss") + ". Rien n'a été changé.");
+    QCOMPARE(tablePairBytes(dir), table);
+    QCOMPARE(BackupHistory::entries().size(), history);
+    QVERIFY(!QFile::exists(file(WorkLock::fileName(WorkLock::Place::Resultarc))));
+
+    // The copy as it is now is offered, and goes back.
+    const RestoreJob::Plan now = planFor(RestoreJob::choices(dir).value(0));
+    QVERIFY(now.isReady());
+    RestoreJob job;
+    QSignalSpy finished(&job, &RestoreJob::finished);
+    job.apply(now);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.first().first().value<RestoreJob::Outcome>().restored);
+}
+
 
 QTEST_GUILESS_MAIN(tst_RestoreJob)
 #include "tst_restorejob.moc"

@@ -67,6 +67,8 @@ class tst_ScoreReview : public QObject
 private slots:
     void targetRows_data();
     void targetRows();
+    void brokenRows_data();
+    void brokenRows();
     void unreadableAnswers_data();
     void unreadableAnswers();
     void review_data();
@@ -114,6 +116,24 @@ void tst_ScoreReview::targetRows_data()
     QTest::newRow("no first name") << QStringLiteral("7;DURAND;;Club;1;3;Salle;Riom;2026-03-01") << true
                                    << QStringLiteral("DURAND") << QStringLiteral("Club") << 1 << qint64(3)
                                    << QStringLiteral("Salle Riom 2026-03-01");
+    // A ";" inside a name, a club or a label moves no number: they are
+    // counted from both ends, and the text split goes whole to the club or
+    // the label.
+    QTest::newRow("a \";\" in the club")
+        << QStringLiteral("65;VINCENT;François;Archers;Clermontois;1;2;Concours salle de Vichy;Vichy;2026-01-17;0")
+        << true << QStringLiteral("VINCENT François") << QStringLiteral("Archers;Clermontois") << 1 << qint64(2)
+        << vichy;
+    QTest::newRow("a \";\" in the label keeps the date")
+        << QStringLiteral("65;VINCENT;François;Club;1;2;Concours;salle de Vichy;Vichy;2026-01-17;0") << true
+        << QStringLiteral("VINCENT François") << QStringLiteral("Club") << 1 << qint64(2)
+        << QStringLiteral("Concours;salle de Vichy Vichy 2026-01-17");
+    QTest::newRow("a \";\" in both")
+        << QStringLiteral("66;DUBOIS;Benoît;1ère Cie;Riom;2;3;Salle;B;Riom;2026-02-07;1") << true
+        << QStringLiteral("DUBOIS Benoît") << QStringLiteral("1ère Cie;Riom") << 2 << qint64(3)
+        << QStringLiteral("Salle;B Riom 2026-02-07");
+    QTest::newRow("a club split before a number")
+        << QStringLiteral("67;LEFÈVRE;Hugo;Arc;1;1;2;Concours salle de Vichy;Vichy;2026-01-17;0") << true
+        << QStringLiteral("LEFÈVRE Hugo") << QStringLiteral("Arc;1") << 1 << qint64(2) << vichy;
     QTest::newRow("header") << QStringLiteral("IDCibles;NOM;PRENOM;CIE;1;2;a;b;c") << false << QString()
                             << QString() << 0 << qint64(0) << QString();
     QTest::newRow("blank identifier") << QStringLiteral(";NOM;PRENOM;CIE;1;2;a;b;c") << false << QString()
@@ -132,13 +152,86 @@ void tst_ScoreReview::targetRows()
     if (!known)
         return;
     const TargetInfo info = targets.constBegin().value();
-    QCOMPARE(info.match, row.section(QLatin1Char(';'), 9, 9).toInt());
+    QCOMPARE(info.match, row.section(QLatin1Char(';'), -1, -1).toInt());
+    QVERIFY(!info.unreadable);
     QTEST(info.archer(), "archer");
     QTEST(info.club, "club");
     QTEST(info.shoot, "shoot");
     QTEST(info.competition, "competition");
     QTEST(info.competitionLabel, "label");
     QCOMPARE(targets.constBegin().key(), row.section(QLatin1Char(';'), 0, 0).toLongLong());
+}
+
+void tst_ScoreReview::brokenRows_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("archers"); // of 65, 66 and 67; "?" for unreadable
+    QTest::addColumn<QString>("label66");
+
+    const QString t65 = QStringLiteral("65;VINCENT;François;Club;1;2;Concours salle de Vichy;Vichy;2026-01-17;0");
+    const QString t67 = QStringLiteral("67;LEFÈVRE;Hugo;Club;1;2;Concours salle de Vichy;Vichy;2026-01-17;0");
+    const QStringList fine{"VINCENT François", "DUBOIS Benoît", "LEFÈVRE Hugo"};
+    QTest::newRow("a line break in a name")
+        << QStringList{t65, "66;DUBOIS", "MARTIN;Benoît;Club;1;2;Concours salle de Vichy;Vichy;2026-01-17;0", t67}
+        << QStringList{"VINCENT François", "DUBOIS MARTIN Benoît", "LEFÈVRE Hugo"} << vichy;
+    QTest::newRow("two line breaks")
+        << QStringList{t65, "66;DUBOIS;Benoît;1ère Compagnie", "d'Arc", "de Riom;1;2;Concours salle de Vichy;Vichy;2026-01-17;0",
+                       t67}
+        << fine << vichy;
+    QTest::newRow("a line break in a label")
+        << QStringList{t65, "66;DUBOIS;Benoît;Club;1;2;Concours salle", "de Vichy;Vichy;2026-01-17;0", t67} << fine
+        << vichy;
+    // The rest of the row starts as a target would: nothing to join.
+    QTest::newRow("the rest starts with a number")
+        << QStringList{t65, "66;DUBOIS", "1;Club;1;2;Concours salle de Vichy;Vichy;2026-01-17;0", t67}
+        << QStringList{"VINCENT François", "?", "LEFÈVRE Hugo"} << QString();
+    QTest::newRow("cut at the end") << QStringList{t65, t67, "66;DUBOIS;Benoît"}
+                                    << QStringList{"VINCENT François", "?", "LEFÈVRE Hugo"} << QString();
+}
+
+// A row broken by a line break inside a field is joined again; when it
+// cannot be, its target alone is unreadable, and only its lines are left
+// out, named.
+void tst_ScoreReview::brokenRows()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, archers);
+    QFETCH(QString, label66);
+
+    bool readable = false;
+    const TargetMap targets = readTargetRows(rows, &readable);
+    QVERIFY(readable);
+    QStringList named;
+    for (const qint64 target : {65, 66, 67}) {
+        QVERIFY(targets.contains(target));
+        const TargetInfo &info = targets[target];
+        named.append(info.unreadable ? QStringLiteral("?") : info.archer());
+    }
+    QCOMPARE(named, archers);
+    QCOMPARE(targets.value(66).competitionLabel, label66);
+    if (!label66.isEmpty())
+        QCOMPARE(targets.value(66).shoot, 1);
+    // The line break goes where the row is read: the club whole.
+    if (QTest::currentDataTag() == QByteArray("two line breaks"))
+        QCOMPARE(targets.value(66).club, QStringLiteral("1ère Compagnie d'Arc de Riom"));
+
+    const ScoreReview review = reviewScoreLines({line(65), line(66), line(67)}, &targets);
+    const bool broken = archers.at(1) == QLatin1String("?");
+    QCOMPARE(review.scores, broken ? 2 : 3);
+    QCOMPARE(review.leftOut, broken ? 1 : 0);
+    QCOMPARE(review.lines.at(1).verdict, broken ? ReviewLine::Verdict::Refused : ReviewLine::Verdict::Usable);
+    QCOMPARE(review.lines.at(0).verdict, ReviewLine::Verdict::Usable);
+    QCOMPARE(review.lines.at(2).verdict, ReviewLine::Verdict::Usable);
+    if (broken) {
+        QCOMPARE(review.lines.at(1).error, ResultLineError::UnreadableTarget);
+        QCOMPARE(lineRemark(review, review.lines.at(1)),
+                 QStringLiteral("la cible 66 n'a pas pu être lue : retour à la ligne dans le nom ?"));
+    }
+    // No false other competition nor shoot 0 for the others.
+    QCOMPARE(review.groups.size(), 1);
+    QCOMPARE(review.groups.first().shoot, 1);
+    QCOMPARE(review.groups.first().label, vichy);
+    QCOMPARE(review.warnings.otherCompetition, 0);
 }
 
 // An answer in another format than the helper's rows is no answer: the

@@ -78,6 +78,8 @@ private slots:
     void linkedTableRefused();
     void lastExportNamed_data();
     void lastExportNamed();
+    void tableChangedSinceLook_data();
+    void tableChangedSinceLook();
 };
 
 void tst_ScoreUpdateJob::classify_data()
@@ -579,8 +581,9 @@ void tst_ScoreUpdateJob::outcomes()
     const auto unblock = qScopeGuard([&] { blocker.remove(); });
 
     FakeAccess access;
-    // The targets, the scores now (none), the scores after.
-    access.answers = {FakeAccess::rows({"12", "13"}), FakeAccess::rows({}),
+    // The targets, the scores now (none), the same again before writing,
+    // the scores after.
+    access.answers = {FakeAccess::rows({"12", "13"}), FakeAccess::rows({}), FakeAccess::rows({}),
                       FakeAccess::rows({"12;356;30;5;90;88;91;87", "13;18;1;2;3;4;5;6"})};
     access.scriptEnd = helperEnd;
     ScoreUpdateJob job(&access);
@@ -605,8 +608,9 @@ void tst_ScoreUpdateJob::outcomes()
     QCOMPARE(int(outcome.stage), stage);
     QCOMPARE(outcome.directory, f.resultarc);
     QCOMPARE(access.scripts.size(), scriptRun ? 1 : 0);
-    // The targets, the script, then the read-back once a helper has run.
-    QCOMPARE(steps.count(), !scriptRun ? 2 : helperEnd.started ? 4 : 3);
+    // The targets and the scores now; once both folders are held, the
+    // scores again; the script, then the read-back once a helper has run.
+    QCOMPARE(steps.count(), 2 + (lockedFolder.isEmpty() ? 1 : 0) + (!scriptRun ? 0 : helperEnd.started ? 2 : 1));
     if (scriptRun) {
         QCOMPARE(access.scripts.first(), f.resultarc + "|" + f.work + "/zelkor.sql");
         QCOMPARE(outcome.scriptFile, f.work + "/zelkor.sql");
@@ -762,9 +766,26 @@ void tst_ScoreUpdateJob::cancel()
     QCOMPARE(prepared.count(), 0);
 
     // The job is as good as new.
-    access.answers = {FakeAccess::rows({"12"})};
+    access.answers = {FakeAccess::rows({"12"}), FakeAccess::rows({})};
     job.prepare(f.resultarc, {line12});
     QTRY_COMPARE(prepared.count(), 1);
+
+    // Cancelled while the table is read again before writing: nothing was
+    // written, both folders are free and nothing follows.
+    QSignalSpy finished(&job, &ScoreUpdateJob::finished);
+    access.holdQueries = true;
+    job.apply(prepared.first().first().value<ScoreUpdateJob::Plan>());
+    QVERIFY(job.isPreparing());
+    QVERIFY(!UpdateFixture::isFree(f.resultarc, WorkLock::Place::Resultarc));
+    job.cancel();
+    QCOMPARE(access.cancels, 2);
+    QVERIFY(f.locksFree());
+    access.answerNow();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFile::exists(f.resultarc + "/Resultat-old.FIC"));
+    QVERIFY(!QFile::exists(f.work + "/zelkor.sql"));
 }
 
 namespace {
@@ -826,7 +847,8 @@ void tst_ScoreUpdateJob::readBack()
     UpdateFixture f;
     QVERIFY(f.make());
     FakeAccess access;
-    access.answers = {FakeAccess::rows({"12", "13"}), FakeAccess::rows({"40;1;1;0;0;0;0;1"}), readBack};
+    access.answers = {FakeAccess::rows({"12", "13"}), FakeAccess::rows({"40;1;1;0;0;0;0;1"}),
+                      FakeAccess::rows({"40;1;1;0;0;0;0;1"}), readBack};
     access.scriptEnd = helperEnd;
     ScoreUpdateJob job(&access);
     QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
@@ -840,7 +862,7 @@ void tst_ScoreUpdateJob::readBack()
     const auto outcome = finished.first().first().value<ScoreUpdateJob::Outcome>();
     QCOMPARE(int(outcome.stage), stage);
     QCOMPARE(access.queries, (QStringList{f.resultarc + "|" + targetQuery(), f.resultarc + "|" + readBackQuery(),
-                                          f.resultarc + "|" + readBackQuery()}));
+                                          f.resultarc + "|" + readBackQuery(), f.resultarc + "|" + readBackQuery()}));
     QCOMPARE(outcome.written, 2);
     QCOMPARE(outcome.leftOut, 1);
     QVERIFY(outcome.readBack.asked);
@@ -932,7 +954,9 @@ void tst_ScoreUpdateJob::nothingRunUnlessWritten()
         targets.append(QString::number(target));
     }
     FakeAccess access;
-    access.answers = {FakeAccess::rows(targets), FakeAccess::rows({})};
+    // The targets, the table for the look, the same table again just
+    // before writing.
+    access.answers = {FakeAccess::rows(targets), FakeAccess::rows({}), FakeAccess::rows({})};
     ScoreUpdateJob job(&access);
     QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
     QSignalSpy finished(&job, &ScoreUpdateJob::finished);
@@ -947,7 +971,10 @@ void tst_ScoreUpdateJob::nothingRunUnlessWritten()
         FileSizeCap cap;
         if (!cap.apply(16 * 1024))
             QSKIP("No way to fill the disk here");
+        // Full until the update has ended: the script is written once the
+        // table has been read again.
         job.apply(plan);
+        QTRY_COMPARE(finished.count(), 1);
         cap.release();
     } else if (fault == "read-only history") {
         SKIP_WITHOUT_PERMISSION_BITS();
@@ -1112,6 +1139,107 @@ void tst_ScoreUpdateJob::lastExportNamed()
         QCOMPARE(heading, QStringList());
     job.cancel();
 }
+
+void tst_ScoreUpdateJob::tableChangedSinceLook_data()
+{
+    QTest::addColumn<Answer>("again"); // the table read just before writing
+    QTest::addColumn<int>("changed");  // 0: written
+
+    const QStringList before{"40;1;1;0;0;0;0;1", "41;20;2;0;100;98;0;2"};
+    QStringList seventeen = before;
+    for (int target = 100; target < 117; ++target)
+        seventeen.append(QString::number(target) + ";10;1;0;2;3;4;1");
+    QTest::newRow("another desk wrote 17 targets") << FakeAccess::rows(seventeen) << 17;
+    QTest::newRow("one score replaced") << FakeAccess::rows({"40;1;1;0;0;0;0;1", "41;21;2;0;100;98;0;3"}) << 1;
+    QTest::newRow("one row removed, another added") << FakeAccess::rows({"41;20;2;0;100;98;0;2", "42;1;0;0;1;0;0;0"})
+                                                    << 2;
+    QTest::newRow("a row given twice") << FakeAccess::rows(before + QStringList{"40;1;1;0;0;0;0;1"}) << 1;
+    // Even the very scores this file writes: nobody here has seen them.
+    QTest::newRow("this file's scores written by another desk")
+        << FakeAccess::rows(before + QStringList{"12;356;30;5;90;88;91;87", "13;18;1;2;3;4;5;6"}) << 2;
+    QTest::newRow("the same rows in another order, under their names")
+        << FakeAccess::rows({"IDCibles;total;nb10;nb9;s1;s2;s3;s4", before.at(1), before.at(0)}) << 0;
+    // Nothing to compare with: written, and read back against the look's.
+    QTest::newRow("the table cannot be read again") << FakeAccess::failed(3, "SQLSelect : erreur") << 0;
+}
+
+// Just before writing, with both folders held, the table is read again: a
+// table another desk changed since the look is not written to at all (no
+// backup, no script, no note) and the words count the targets it changed;
+// an unchanged one is written and read back as usual.
+void tst_ScoreUpdateJob::tableChangedSinceLook()
+{
+    QFETCH(Answer, again);
+    QFETCH(int, changed);
+
+    UpdateFixture f;
+    QVERIFY(f.make());
+    QDir(BackupHistory::folder()).removeRecursively();
+    FakeAccess access;
+    access.answers = {FakeAccess::rows({"12", "13", "40", "41"}),
+                      FakeAccess::rows({"40;1;1;0;0;0;0;1", "41;20;2;0;100;98;0;2"}), again,
+                      FakeAccess::rows({"41;20;2;0;100;98;0;2", "12;356;30;5;90;88;91;87", "13;18;1;2;3;4;5;6",
+                                        "40;1;1;0;0;0;0;1"})};
+    ScoreUpdateJob job(&access);
+    QSignalSpy prepared(&job, &ScoreUpdateJob::prepared);
+    QSignalSpy finished(&job, &ScoreUpdateJob::finished);
+    job.prepare(f.resultarc, {line12, line13});
+    QTRY_COMPARE(prepared.count(), 1);
+    const auto plan = prepared.first().first().value<ScoreUpdateJob::Plan>();
+    QVERIFY(plan.before.read);
+
+    access.holdQueries = true;
+    job.apply(plan);
+    // Read under the locks: no other copy can write between this reading
+    // and the script.
+    QVERIFY(job.isPreparing());
+    QVERIFY(!UpdateFixture::isFree(f.resultarc, WorkLock::Place::Resultarc));
+    QVERIFY(!UpdateFixture::isFree(f.work));
+    QCOMPARE(access.queries.size(), 3);
+    QCOMPARE(access.queries.last(), f.resultarc + "|" + readBackQuery());
+    QVERIFY(!QFile::exists(f.resultarc + "/Resultat-old.FIC"));
+    access.holdQueries = false;
+    access.answerNow();
+    QTRY_COMPARE(finished.count(), 1);
+
+    const auto outcome = finished.first().first().value<ScoreUpdateJob::Outcome>();
+    QVERIFY(f.locksFree());
+    QVERIFY(!QFile::exists(InterruptedUpdate::notePath(f.resultarc)));
+    if (changed == 0) {
+        QCOMPARE(outcome.stage, ScoreUpdateJob::Stage::Done);
+        QCOMPARE(access.scripts.size(), 1);
+        QCOMPARE(access.queries.size(), 4);
+        QCOMPARE(outcome.notice.details.section('\n', 0, 0),
+                 QString("2 scores écrits et relus dans Result'arc."));
+        return;
+    }
+    QCOMPARE(outcome.stage, ScoreUpdateJob::Stage::TableChanged);
+    QCOMPARE(outcome.changedSinceLook, changed);
+    QCOMPARE(outcome.notice.kind, Notice::Kind::Warning);
+    QCOMPARE(outcome.notice.verdict, Notice::Verdict::Changed);
+    QCOMPARE(outcome.notice.title, QString("Result'arc a changé"));
+    QCOMPARE(outcome.notice.text, changed == 1 ? QString("Result'arc a changé depuis la vue : 1 cible modifiée par "
+                                                         "une autre mise à jour")
+                                               : QString("Result'arc a changé depuis la vue : %1 cibles modifiées par "
+                                                         "une autre mise à jour")
+                                                     .arg(changed));
+    QVERIFY(outcome.notice.details.startsWith("Rien n'a été écrit dans Result'arc"));
+    QCOMPARE(access.queries.size(), 3);
+    QVERIFY(access.scripts.isEmpty());
+    const QStringList untouched{"Resultat.FIC", "Resultat.ndx"};
+    QCOMPARE(QDir(f.resultarc).entryList(QDir::Files | QDir::Hidden, QDir::Name), untouched);
+    QVERIFY(!QFile::exists(f.work + "/zelkor.sql"));
+    QVERIFY(BackupHistory::entries().isEmpty());
+
+    // The same lines, prepared again, see the table as it is now.
+    access.answers = {FakeAccess::rows({"12", "13", "40", "41"}), again};
+    job.prepare(f.resultarc, {line12, line13});
+    QTRY_COMPARE(prepared.count(), 2);
+    const auto fresh = prepared.last().first().value<ScoreUpdateJob::Plan>();
+    QCOMPARE(fresh.before.rows, readTableSnapshot(again.rows).rows);
+    job.cancel();
+}
+
 
 OSTREL_CORE_TEST_MAIN(tst_ScoreUpdateJob)
 #include "tst_scoreupdatejob.moc"

@@ -523,7 +523,9 @@ void tst_FaultMatrix::scoreFaults()
             QVERIFY(cap.apply(QFileInfo(demo.file("Resultat.FIC")).size() + 4096));
         suite(dialog)->click();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!answerer.boxes.isEmpty(), helperTimeout);
+    // The disk stays full until the update has told its end: after the
+    // question the table is read again before anything is written.
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.boxes.size() >= (fault == "disk full" ? 2 : 1), helperTimeout);
     cap.release();
     if (closes)
         QTRY_VERIFY(!dialog.isVisible());

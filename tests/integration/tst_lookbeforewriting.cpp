@@ -88,6 +88,7 @@ private slots:
     void readBack();
     void retourOpensTheFolder();
     void lookFits();
+    void anotherDeskMeanwhile();
 
 private:
     // An embedded update of the lines, stopped on the look.
@@ -508,6 +509,62 @@ void tst_LookBeforeWriting::lookFits()
     toCheck->click();
     QCOMPARE(column(dialog, LineColumn), (QStringList{"1", "2", "3"}));
     dialog.close();
+}
+
+// Another desk writes the table while this one shows the look: Écrire
+// writes nothing, says so over the look shown again with the table as it
+// is now, and the next Écrire writes and reads back without blaming this
+// update for the other desk's work.
+void tst_LookBeforeWriting::anotherDeskMeanwhile()
+{
+    QStringList before;
+    READ_RESULTAT_ROWS(demo->resultarc, before);
+    ModalAnswerer answerer;
+    Ostrel dialog(2, demoLines);
+    showLook(dialog, answerer);
+    QCOMPARE(column(dialog, CurrentColumn).first(), QString::fromUtf8("—"));
+    const auto resultarc = folderSnapshot(demo->resultarc);
+
+    // The other desk: target 65 (the first line) gets a score of 4, and
+    // target 1, which this file does not give, loses its own.
+    const QStringList otherDesk{
+        "DELETE FROM Resultat WHERE Resultat.IDCibles = 1",
+        "DELETE FROM Resultat WHERE Resultat.IDCibles = 65",
+        "INSERT INTO Resultat ( IDCibles, score_total, nb10, nb9, Result_serie[1], Result_serie[2], "
+        "Result_serie[3], Result_serie[4]) VALUES (65, 4, 0, 0, 1, 1, 1, 1)"};
+    QVERIFY(applyStandIn(demo->resultarc, otherDesk));
+    QStringList changed;
+    READ_RESULTAT_ROWS(demo->resultarc, changed);
+    QVERIFY(changed != before);
+    const auto otherDeskTable = folderSnapshot(demo->resultarc);
+
+    button(dialog, "okButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, 60000);
+    QCOMPARE(describe(answerer.boxes.first()),
+             QString::fromUtf8("warning|Result'arc a changé|Result'arc a changé depuis la vue : 2 cibles modifiées "
+                               "par une autre mise à jour|Rien n'a été écrit dans Result'arc : revoyez les scores "
+                               "face à la table telle qu'elle est maintenant, puis recommencez."));
+    QCOMPARE(page(dialog), 3);
+    QTRY_VERIFY(suite(dialog)->isEnabled());
+    QCOMPARE(column(dialog, CurrentColumn).first(), QStringLiteral("4"));
+    QCOMPARE(column(dialog, RemarkColumn).first(), QStringLiteral("remplace 4"));
+    // Nothing written: no backup, no copy in the history, no script.
+    QCOMPARE(folderSnapshot(demo->resultarc), otherDeskTable);
+    QVERIFY(otherDeskTable != resultarc);
+    QVERIFY(!QFile::exists(demo->file("Resultat-old.FIC")));
+    QVERIFY(BackupHistory::entries().isEmpty());
+    QVERIFY(!QFile::exists(demo->work + "/zelkor.sql"));
+
+    button(dialog, "okButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
+    QCOMPARE(answerer.boxes.size(), 2);
+    QCOMPARE(describe(answerer.boxes.at(1)),
+             "information|" + successTitle + '|' + successText + '|'
+                 + QString::fromUtf8("39 scores écrits et relus dans Result'arc.\n"
+                                     "La table d'avant est gardée (Resultat-old.FIC et l'historique)."));
+    QStringList after;
+    READ_RESULTAT_ROWS(demo->resultarc, after);
+    QCOMPARE(after, applied(changed, demoLines));
 }
 
 OSTREL_TEST_MAIN(tst_LookBeforeWriting)

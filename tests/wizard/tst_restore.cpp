@@ -8,6 +8,7 @@
 #include "dialogsteps.h"
 #include "entrymanifest.h"
 #include "modalanswerer.h"
+#include "scoreupdatejob.h"
 #include "testsupport.h"
 
 #include <QColor>
@@ -124,6 +125,7 @@ private slots:
     void damagedIsRefused();
     void fitsTheScreen();
     void noChangesNothing();
+    void replacedCopyIsRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> root;
@@ -425,6 +427,38 @@ void tst_Restore::noChangesNothing()
     QCOMPARE(page(dialog), 1);
     QCOMPARE(dialog.findChild<QPushButton *>("okButton")->text(), QStringLiteral("      Suite >      "));
     QCOMPARE(snapshot(resultarc), before);
+}
+
+// Another update makes a new Resultat-old while the list shows the one
+// before: Remettre puts back neither, says when it was replaced, and the
+// list then offers the new one.
+void tst_Restore::replacedCopyIsRefused()
+{
+    const QString entry = layNotedOldPair(resultarc, "old table", "old index");
+    QVERIFY(!entry.isEmpty());
+    BackupHistory::noteOldPair(resultarc, QDateTime::currentDateTime().addSecs(-60), entry);
+    Ostrel dialog(0, {});
+    dialog.show();
+    ModalAnswerer answerer;
+    QVERIFY(reachRestorePage(dialog, resultarc));
+    const QString offered = listed(dialog).first();
+
+    QCOMPARE(ScoreUpdateJob::backUpTable(resultarc), ScoreUpdateJob::BackupFailure::None);
+    const QDateTime replaced = BackupHistory::oldPair(resultarc).made;
+    const QMap<QString, QByteArray> before = snapshot(resultarc);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().icon, QMessageBox::Critical);
+    QCOMPARE(answerer.boxes.first().title, QString::fromUtf8("Copie remplacée"));
+    QCOMPARE(answerer.boxes.first().text,
+             QString::fromUtf8("La copie proposée a changé depuis : une autre mise à jour l'a remplacée à ")
+                 + replaced.toString("HH:mm:ss") + QString::fromUtf8(". Rien n'a été changé."));
+    QCOMPARE(page(dialog), 4);
+    QCOMPARE(snapshot(resultarc), before);
+    QVERIFY(listed(dialog).first() != offered);
+    QVERIFY2(listed(dialog).first().contains(", le " + replaced.toString("dd/MM/yyyy HH:mm:ss")),
+             qPrintable(listed(dialog).first()));
+    dialog.close();
 }
 
 OSTREL_TEST_MAIN(tst_Restore)

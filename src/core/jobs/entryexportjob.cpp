@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QTextStream>
 
+#include <algorithm>
+
 EntryExportJob::EntryExportJob(QObject *parent)
     : EntryExportJob(nullptr, parent)
 {
@@ -114,6 +116,16 @@ void EntryExportJob::answered(const ResultarcAccess::Answer &answer)
     }
     switch (answer.status) {
     case ResultarcAccess::Answer::Status::Rows:
+        // Rows that are not the archer query's are no answer either: they
+        // are never passed on as a file for ZELKOR.
+        if (current == Query::Archers
+            && !std::all_of(answer.rows.cbegin(), answer.rows.cend(), [](const QString &row) { return isArcherRow(row); })) {
+            qCDebug(lcJobs) << "The archers' answer is not in the query's format";
+            outcome.stage = Stage::QueryFailed;
+            outcome.rows.clear();
+            outcome.notice = archersUnreadNotice(HelperEnd());
+            outcome.notice.details = unreadableAnswerText();
+        }
         break;
     case ResultarcAccess::Answer::Status::Failed:
         // A failed query is no answer at all, not an empty list.
@@ -122,6 +134,10 @@ void EntryExportJob::answered(const ResultarcAccess::Answer &answer)
         outcome.notice = answer.helper.couldNotLoad()         ? helperIncompleteNotice(access->queryProgram())
             : current == Query::Competitions ? competitionsUnreadNotice(answer.helper)
                                              : archersUnreadNotice(answer.helper);
+        // A helper that ended well but whose output could not be read.
+        if (!answer.helper.couldNotLoad() && answer.helper.started && !answer.helper.crashed
+            && !answer.helper.timedOut && answer.helper.exitCode == 0)
+            outcome.notice.details = unreadableAnswerText();
         break;
     case ResultarcAccess::Answer::Status::NotStarted:
         outcome.stage = Stage::HelperNotStarted;

@@ -8,7 +8,9 @@
 #include "tablerestore.h"
 #include "worklock.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QPair>
@@ -51,6 +53,39 @@ void describe(RestoreJob::Choice *choice, bool withSizes = true)
 QString sourceOf(const RestoreJob::Choice &choice)
 {
     return restoreSourceText(choice.entry.name);
+}
+
+// SHA-256 of both files, one after the other; empty when one cannot be read.
+QByteArray pairDigest(const TablePair &pair)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &path : {pair.data(), pair.index()}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || file.error() != QFileDevice::NoError)
+            return QByteArray();
+        // Where one file ends is part of what is compared.
+        hash.addData(QByteArray::number(file.size()) + '\n');
+    }
+    return hash.result();
+}
+
+// The files a choice puts back.
+TablePair filesOf(const RestoreJob::Choice &choice, const QString &directory)
+{
+    return choice.isOldPair() ? TablePair::in(directory, QStringLiteral("Resultat-old"))
+                              : TablePair::in(choice.entry.path);
+}
+
+// When the copy offered was replaced: as the list would now date the old
+// pair, else when its files were last written.
+QDateTime replacedAt(const RestoreJob::Choice &offered, const QString &directory)
+{
+    if (offered.isOldPair()) {
+        const QDateTime noted = BackupHistory::oldPair(directory).made;
+        if (noted.isValid() && noted != offered.made)
+            return noted;
+    }
+    return QFileInfo(filesOf(offered, directory).data()).lastModified();
 }
 
 } // namespace
@@ -130,6 +165,8 @@ RestoreJob::Choice RestoreJob::oldPairChoice(const QString &directory)
                 || entry.dataSize < 0 || entry.indexSize < 0;
         }
     }
+    if (choice.dataSize >= 0 && choice.indexSize >= 0)
+        choice.digest = pairDigest(pair);
     describe(&choice);
     return choice;
 }
@@ -198,6 +235,10 @@ RestoreJob::Plan RestoreJob::plan(const QString &directory, const Choice &chosen
                                      : entryChoice(BackupHistory::entry(chosen.entry.name).name.isEmpty()
                                                        ? chosen.entry
                                                        : BackupHistory::entry(chosen.entry.name));
+    // A history entry keeps its files under its own name: its digest is
+    // taken for the entry chosen only, for the comparison after the swap.
+    if (!plan.choice.isOldPair() && plan.choice.dataSize >= 0 && plan.choice.indexSize >= 0)
+        plan.choice.digest = pairDigest(filesOf(plan.choice, directory));
     const Choice &choice = plan.choice;
     const QString source = sourceOf(choice);
 
@@ -211,6 +252,12 @@ RestoreJob::Plan RestoreJob::plan(const QString &directory, const Choice &chosen
         plan.refusal = unavailable(directory, choice);
         if (!plan.refusal.isNull())
             return plan;
+    }
+    // The copy offered, or none: a pair another update made since is
+    // another table, whatever its name.
+    if (!chosen.digest.isEmpty() && choice.digest != chosen.digest) {
+        plan.refusal = copyReplacedNotice(replacedAt(chosen, directory));
+        return plan;
     }
     if (choice.state == State::Unverifiable && !force)
         plan.question = unverifiableCopyQuestion(choice.reason);
@@ -238,6 +285,13 @@ RestoreJob::Outcome RestoreJob::put(const Plan &plan)
         outcome.notice = lockRefusedNotice(plan.directory, locked, lock.refusal());
         return outcome;
     }
+    // Under the lock no other update replaces the copy: the one the plan
+    // offered goes back, or nothing.
+    if (!choice.digest.isEmpty() && pairDigest(filesOf(choice, plan.directory)) != choice.digest) {
+        qCDebug(lcJobs) << "The copy offered was replaced since the plan";
+        outcome.notice = copyReplacedNotice(replacedAt(choice, plan.directory));
+        return outcome;
+    }
     const TableRestore::Outcome done = choice.isOldPair() ? TableRestore::fromOldPair(plan.directory)
                                                           : TableRestore::fromEntry(choice.entry, plan.directory);
     if (done.failure != TableRestore::Failure::None) {
@@ -249,6 +303,14 @@ RestoreJob::Outcome RestoreJob::put(const Plan &plan)
     // The table replaced says what it was kept before.
     if (!done.savedEntry.isEmpty())
         EntryPurpose::restore(choice.made).write(BackupHistory::entry(done.savedEntry).path);
+    outcome.savedEntry = done.savedEntry;
+    // The table in place is compared with the copy, file for file: anything
+    // that wrote it meanwhile is told, not a restore that went right.
+    if (!choice.digest.isEmpty() && pairDigest(TablePair::in(plan.directory)) != choice.digest) {
+        qCDebug(lcJobs) << "The table is not the copy put back";
+        outcome.notice = restoredTableChangedNotice(source, done.savedEntry);
+        return outcome;
+    }
     outcome.restored = true;
     outcome.savedEntry = done.savedEntry;
     outcome.notice = restoredNotice(source, done.savedEntry);

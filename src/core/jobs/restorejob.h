@@ -48,6 +48,11 @@ public:
         QString sameAsEntry;
         bool sameEntryDamaged = false;
         QString text;   // the line that shows it in a list
+        // SHA-256 of its .FIC then its .ndx as they were when it was
+        // offered (for a history entry: once chosen); empty when one could
+        // not be read. The restore puts back the copy that was offered, or
+        // nothing.
+        QByteArray digest;
         bool isOldPair() const { return entry.name.isEmpty(); }
     };
 
@@ -68,6 +73,7 @@ public:
 
     struct Outcome
     {
+        // The copy was put back and the table is that copy afterwards.
         bool restored = false;
         QString savedEntry; // the history entry that holds the table replaced
         Notice notice;      // what the user is told
@@ -96,12 +102,16 @@ public:
     static Notice unavailable(const QString &directory, const Choice &choice,
                               const QVector<Choice> *listed = nullptr);
 
-    // The first phase: the choice is looked at again. With force, a copy
+    // The first phase: the choice is looked at again; a copy that is no
+    // longer the one offered (another update replaced it since) is refused.
+    // With force, a copy
     // from another directory, a damaged one or an unverifiable one is put
     // back anyway (the plan says so in forced).
     void prepare(const QString &directory, const Choice &choice, bool force = false);
 
-    // The second phase, on a ready plan.
+    // The second phase, on a ready plan: under the Result'arc lock, the copy
+    // is put back only when it is still the one the plan offered, and the
+    // table is then compared with it.
     void apply(const Plan &plan);
 
     // No signal follows what was asked before.

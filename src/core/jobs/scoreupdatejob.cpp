@@ -89,6 +89,17 @@ QStringList refusedNotes(const QVector<ScoreUpdateJob::Line> &lines)
     return refusedLineNotes(refused);
 }
 
+// The targets whose rows are not the same in both readings of the table.
+int changedTargets(const TableSnapshot &was, const TableSnapshot &is)
+{
+    int changed = 0;
+    for (auto it = was.rows.cbegin(); it != was.rows.cend(); ++it)
+        changed += is.rows.value(it.key()) != it.value() ? 1 : 0;
+    for (auto it = is.rows.cbegin(); it != is.rows.cend(); ++it)
+        changed += was.rows.contains(it.key()) ? 0 : 1;
+    return changed;
+}
+
 // The file's lines as read, from their verdicts.
 QStringList textsOf(const QVector<ScoreUpdateJob::Line> &lines)
 {
@@ -119,7 +130,7 @@ ScoreUpdateJob::ScoreUpdateJob(ResultarcAccess *given, QObject *parent)
 
 ScoreUpdateJob::~ScoreUpdateJob()
 {
-    if ((phase == Phase::Preparing || phase == Phase::ReadingBefore || phase == Phase::ReadingBack) && access)
+    if ((isPreparing() || phase == Phase::ReadingBack) && access)
         access->cancel();
 }
 
@@ -387,6 +398,8 @@ void ScoreUpdateJob::answered(const ResultarcAccess::Answer &answer)
         targetsAnswered(answer);
     else if (phase == Phase::ReadingBefore)
         beforeAnswered(answer);
+    else if (phase == Phase::ReadingAgain)
+        againAnswered(answer);
     else if (phase == Phase::ReadingBack)
         readBackAnswered(answer);
 }
@@ -501,6 +514,62 @@ void ScoreUpdateJob::apply(const Plan &plan)
         emitFinished(outcome);
         return;
     }
+    if (!plan.before.read) {
+        writeAndRun(plan);
+        return;
+    }
+    // The table the look showed is read again under the locks: no other
+    // copy of Ostrel writes it from then until this update has ended.
+    written = Outcome();
+    Outcome refused;
+    refused.directory = plan.directory;
+    if (!lockForWriting(plan, &refused)) {
+        if (refused.notice.isNull())
+            refused.notice = noticeOf(refused);
+        emitFinished(refused);
+        return;
+    }
+    checking = plan;
+    phase = Phase::ReadingAgain;
+    emit step(JobStep::Current);
+    access->query(plan.directory, readBackQuery());
+}
+
+// Another desk's work since the look is shown to the volunteer before
+// anything is written: this update would replace scores nobody here saw,
+// and its read-back would take that work for its own fault.
+void ScoreUpdateJob::againAnswered(const ResultarcAccess::Answer &answer)
+{
+    phase = Phase::Idle;
+    Plan plan = checking;
+    checking = Plan();
+    const TableSnapshot now = answer.status == ResultarcAccess::Answer::Status::Rows ? readTableSnapshot(answer.rows)
+                                                                                    : TableSnapshot();
+    if (now.read) {
+        const int changed = changedTargets(plan.before, now);
+        if (changed > 0) {
+            qCDebug(lcJobs) << changed << "targets changed since the look: nothing is written";
+            releaseLocks();
+            Outcome outcome;
+            outcome.stage = Stage::TableChanged;
+            outcome.directory = plan.directory;
+            outcome.changedSinceLook = changed;
+            emitFinished(outcome);
+            return;
+        }
+        plan.before = now;
+    } else {
+        qCDebug(lcJobs) << "The table could not be read again before writing:"
+                        << (answer.status == ResultarcAccess::Answer::Status::Rows
+                                ? now.failure
+                                : queryFailureText(answer, access->queryProgram()))
+                        << "- the read-back compares with the look's reading";
+    }
+    writeAndRun(plan);
+}
+
+void ScoreUpdateJob::writeAndRun(const Plan &plan)
+{
     const Outcome outcome = writeFiles(plan);
     if (outcome.stage != Stage::Done)
         emitFinished(outcome);
@@ -519,33 +588,43 @@ ScoreUpdateJob::Outcome ScoreUpdateJob::writeFiles(const Plan &plan)
     return outcome;
 }
 
-ScoreUpdateJob::Outcome ScoreUpdateJob::backUpAndWrite(const Plan &plan)
+// Both helpers there, the working folder and the Result'arc folder held
+// (a lock already held is kept); else *outcome says where it stopped and
+// nothing is held.
+bool ScoreUpdateJob::lockForWriting(const Plan &plan, Outcome *outcome)
 {
-    Outcome outcome;
-    outcome.stage = Stage::Done;
-    outcome.directory = plan.directory;
-    written = Outcome();
-    outcome.notice = helpersMissingNotice(HelperCheck::of(*access, HelperCheck::Query | HelperCheck::Script));
-    if (!outcome.notice.isNull()) {
+    outcome->notice = helpersMissingNotice(HelperCheck::of(*access, HelperCheck::Query | HelperCheck::Script));
+    if (!outcome->notice.isNull()) {
         releaseLocks();
-        outcome.stage = Stage::HelpersMissing;
-        return outcome;
+        outcome->stage = Stage::HelpersMissing;
+        return false;
     }
-    if (!lockWorkFolder(&outcome.folder, &outcome.stage, &outcome.lock))
-        return outcome;
+    if (!lockWorkFolder(&outcome->folder, &outcome->stage, &outcome->lock))
+        return false;
     // Where no lock file can be made, the backups cannot be made either:
     // the update stops there, as its first backup would, with the reason
     // the system gave.
     const WorkLock::Result locked = resultarcLock.lock(plan.directory);
     if (locked != WorkLock::Result::Taken) {
         releaseLocks();
-        outcome.lock = resultarcLock.refusal();
-        outcome.folder = plan.directory;
-        outcome.stage = locked == WorkLock::Result::Busy ? Stage::FolderBusy
-            : locked == WorkLock::Result::Elsewhere      ? Stage::FolderElsewhere
-                                                         : Stage::DataBackup;
-        return outcome;
+        outcome->lock = resultarcLock.refusal();
+        outcome->folder = plan.directory;
+        outcome->stage = locked == WorkLock::Result::Busy ? Stage::FolderBusy
+            : locked == WorkLock::Result::Elsewhere       ? Stage::FolderElsewhere
+                                                          : Stage::DataBackup;
+        return false;
     }
+    return true;
+}
+
+ScoreUpdateJob::Outcome ScoreUpdateJob::backUpAndWrite(const Plan &plan)
+{
+    Outcome outcome;
+    outcome.stage = Stage::Done;
+    outcome.directory = plan.directory;
+    written = Outcome();
+    if (!lockForWriting(plan, &outcome))
+        return outcome;
 
     const ReviewGroup main = plan.review.groups.isEmpty() ? ReviewGroup() : plan.review.groups.first();
     const EntryPurpose purpose = EntryPurpose::update(plan.resultsFile, main.label, main.shoot, plan.review.scores);
@@ -688,9 +767,10 @@ void ScoreUpdateJob::cancel()
 {
     ++generation;
     preparing = Plan();
+    checking = Plan();
     if (phase == Phase::Applying)
         return; // the locks go when the helper ends
-    if (phase == Phase::Preparing || phase == Phase::ReadingBefore || phase == Phase::ReadingBack)
+    if (isPreparing() || phase == Phase::ReadingBack)
         access->cancel();
     phase = Phase::Idle;
     written = Outcome();
@@ -813,6 +893,8 @@ Notice ScoreUpdateJob::noticeOf(const Outcome &outcome)
     case Stage::NotReadBack:
         notice = scoresNotReadNotice(readBack.failure, outcome.written, outcome.leftOut, kept);
         break;
+    case Stage::TableChanged:
+        return tableChangedSinceLookNotice(outcome.changedSinceLook);
     }
     notice.notes = refusedNotes(outcome.refused);
     return notice;

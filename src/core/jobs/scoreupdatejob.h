@@ -125,6 +125,7 @@ public:
         // The query helper started but could not run (a library missing
         // beside it): nothing was touched.
         HelperIncomplete,
+        TableChanged,     // another desk changed the table since the look: nothing was written
     };
 
     struct Plan
@@ -172,6 +173,9 @@ public:
         // ScriptOpen, ScriptWrite or NoteWrite stage.
         QString linkedFile;
         QString writeFailure;
+        // TableChanged: the targets whose rows are no longer those the look
+        // read.
+        int changedSinceLook = 0;
         // What to tell of it: the update's end, or where it stopped (null
         // from writeFiles() when the script is ready).
         Notice notice;
@@ -223,7 +227,11 @@ public:
     // the copy of the table so that the list of copies can name it.
     void prepare(const QString &directory, const QStringList &lines, const QString &resultsFile = QString());
 
-    // The second phase, on a plan that is ready.
+    // The second phase, on a plan that is ready. With the table read for
+    // the look, the locks are taken and the table read again first: when
+    // another desk has changed it since, nothing is written and the update
+    // ends as TableChanged. The read-back then compares the other targets
+    // with the table as it was just before the write.
     void apply(const Plan &plan);
 
     // The second phase in its two halves, for a caller that speaks between
@@ -238,9 +246,13 @@ public:
     // be left half written): the locks go when it ends.
     void cancel();
 
-    // True while the target query and the scores now are read, and while
-    // the script helper runs and its table is read back.
-    bool isPreparing() const { return phase == Phase::Preparing || phase == Phase::ReadingBefore; }
+    // True while the target query and the scores now are read (again, just
+    // before writing: nothing is written yet), and while the script helper
+    // runs and its table is read back.
+    bool isPreparing() const
+    {
+        return phase == Phase::Preparing || phase == Phase::ReadingBefore || phase == Phase::ReadingAgain;
+    }
     bool isApplying() const { return phase == Phase::Applying || phase == Phase::ReadingBack; }
 
     // The script file of the working folder.
@@ -252,11 +264,14 @@ signals:
     void finished(const ScoreUpdateJob::Outcome &outcome);
 
 private:
-    enum class Phase { Idle, Preparing, ReadingBefore, Applying, ReadingBack };
+    enum class Phase { Idle, Preparing, ReadingBefore, ReadingAgain, Applying, ReadingBack };
 
     void answered(const ResultarcAccess::Answer &answer);
     void targetsAnswered(const ResultarcAccess::Answer &answer);
     void beforeAnswered(const ResultarcAccess::Answer &answer);
+    void againAnswered(const ResultarcAccess::Answer &answer);
+    void writeAndRun(const Plan &plan);
+    bool lockForWriting(const Plan &plan, Outcome *outcome);
     void scriptEnded(const HelperEnd &end);
     void readBackAnswered(const ResultarcAccess::Answer &answer);
     void finishApplying(Outcome outcome);
@@ -269,6 +284,7 @@ private:
     QPointer<ResultarcAccess> access;
     Phase phase = Phase::Idle;
     Plan preparing;
+    Plan checking; // the plan whose table is read again before writing
     Outcome written;
     ScoreReview writing; // the look of the lines the running script writes
     TableSnapshot writingBefore; // the table as it was before that script

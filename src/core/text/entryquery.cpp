@@ -64,3 +64,11 @@ bool competitionListed(const QStringList &rows, qint64 identifier)
     }
     return false;
 }
+
+bool isArcherRow(const QString &row)
+{
+    const QStringList fields = splitHelperRow(row);
+    qint64 number = 0;
+    return fields.size() >= 9 && readIdentifierField(fields.at(0), &number)
+        && readIdentifierField(fields.at(1), &number) && readIdentifierField(fields.at(fields.size() - 3), &number);
+}

@@ -27,4 +27,10 @@ bool competitionIdentifier(const QString &row, qint64 *identifier);
 // True when one of the competition query's rows names that competition.
 bool competitionListed(const QStringList &rows, qint64 identifier);
 
+// True when a row of the archer query's answer has its nine fields, the
+// target, the licence and the shoot reading as integers; the shoot is
+// counted from the end, so that a ";" inside a name or a club moves it not.
+// A page of HTML, quoted fields or a byte-order mark in front are not rows.
+bool isArcherRow(const QString &row);
+
 #endif // ENTRYQUERY_H

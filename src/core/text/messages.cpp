@@ -1293,3 +1293,43 @@ Notice helperIncompleteNotice(const QString &program)
                                               "dans ")
                              + QDir::toNativeSeparators(helper.absolutePath()) + QStringLiteral(", puis recommencez."));
 }
+
+Notice tableChangedSinceLookNotice(int targets)
+{
+    const QString changed = targets == 1 ? QStringLiteral("1 cible modifiée")
+                                         : QString::number(targets) + QStringLiteral(" cibles modifiées");
+    return Notice::warning(Notice::Verdict::Changed, QStringLiteral("Result'arc a changé"),
+                           QStringLiteral("Result'arc a changé depuis la vue : ") + changed
+                               + QStringLiteral(" par une autre mise à jour"),
+                           QStringLiteral("Rien n'a été écrit dans Result'arc : revoyez les scores face à la "
+                                          "table telle qu'elle est maintenant, puis recommencez."));
+}
+
+Notice copyReplacedNotice(const QDateTime &replaced)
+{
+    QString when;
+    if (replaced.isValid()) {
+        when = replaced.date() == QDate::currentDate()
+            ? QStringLiteral(" à ") + replaced.toString(QStringLiteral("HH:mm:ss"))
+            : QStringLiteral(" le ") + replaced.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ")
+                + replaced.toString(QStringLiteral("HH:mm:ss"));
+    }
+    return Notice::error(Notice::Verdict::Changed, QStringLiteral("Copie remplacée"),
+                         QStringLiteral("La copie proposée a changé depuis : une autre mise à jour l'a remplacée")
+                             + when + QStringLiteral(". Rien n'a été changé."));
+}
+
+Notice restoredTableChangedNotice(const QString &source, const QString &savedEntry)
+{
+    return Notice::error(Notice::Verdict::NotReadBack, verificationTitle(),
+                         sourceSubject(source)
+                             + QStringLiteral(" a été remise en place, mais la table a changé aussitôt après : "
+                                              "Resultat.FIC et Resultat.ndx ne sont plus cette copie."),
+                         savedEntry.isEmpty() ? QString() : restoreKeptText(savedEntry) + QLatin1Char('.'));
+}
+
+QString unreadableTargetText(qint64 target)
+{
+    return QStringLiteral("la cible ") + QString::number(target)
+        + QStringLiteral(" n'a pas pu être lue : retour à la ligne dans le nom ?");
+}

@@ -396,5 +396,24 @@ Notice nothingToWriteNotice(int scores, int leftOut, const QStringList &notes);
 // (HelperEnd::couldNotLoad()): what it lacks, and where to copy Result'arc's
 // programs folder.
 Notice helperIncompleteNotice(const QString &program);
+// Result'arc's table is no longer the one the look showed (another desk
+// wrote or restored meanwhile): "Result'arc a changé depuis la vue : N
+// cibles modifiées par une autre mise à jour" ("1 cible modifiée"), and
+// that nothing was written.
+Notice tableChangedSinceLookNotice(int targets);
+
+// The copy a restore offered is no longer there under its name: "La copie
+// proposée a changé depuis : une autre mise à jour l'a remplacée à
+// 10:15:28. Rien n'a été changé." (the day too when it is not today; no
+// time when it is unknown).
+Notice copyReplacedNotice(const QDateTime &replaced);
+// The table was put back, but is no longer that copy right after: told,
+// with where the table it replaced is kept.
+Notice restoredTableChangedNotice(const QString &source, const QString &savedEntry);
+
+// A target whose row in Result'arc's answer was cut by a line break and
+// could not be joined again: "la cible 65 n'a pas pu être lue : retour à
+// la ligne dans le nom ?".
+QString unreadableTargetText(qint64 target);
 
 #endif // MESSAGES_H

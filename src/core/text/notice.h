@@ -27,6 +27,7 @@ struct Notice
         Busy,          // another window, command or computer holds a lock
         NotReadBack,   // Result'arc does not show what was written, or could not be asked
         ToCheck,       // warnings the user must see before anything is written
+        Changed,       // another desk changed what was looked at: nothing was written
     };
 
     Kind kind = Kind::None;

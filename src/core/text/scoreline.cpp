@@ -268,6 +268,8 @@ QString resultLineDiagnostic(ResultLineError error)
         return QStringLiteral("Error while parsing score4");
     case ResultLineError::UnknownTarget:
         return QStringLiteral("Unknown target");
+    case ResultLineError::UnreadableTarget:
+        return QStringLiteral("Unreadable target");
     }
     return QString();
 }
@@ -295,6 +297,8 @@ QString resultLineBoxText(ResultLineError error)
         return QStringLiteral("score4 illisible: ");
     case ResultLineError::UnknownTarget:
         return QStringLiteral("Cible inconnue dans Result'arc: ");
+    case ResultLineError::UnreadableTarget:
+        return QStringLiteral("Cible illisible dans Result'arc (retour à la ligne dans le nom ?): ");
     }
     return QString();
 }

@@ -50,7 +50,8 @@ enum class ResultLineError {
     Score2,
     Score3,
     Score4,
-    UnknownTarget // readable, but its target is not in Result'arc
+    UnknownTarget, // readable, but its target is not in Result'arc
+    UnreadableTarget // its target's row in Result'arc's answer could not be read
 };
 
 // Reads the first seven fields of a result line, split as splitResultLine()

@@ -116,6 +116,35 @@ bool rowBefore(const ResultRow &a, const ResultRow &b)
     return key(a) < key(b);
 }
 
+// The target query's fields: the target first; from the end the duel's
+// mark, the competition's date, place, label and identifier, then the
+// shoot. The archer and the club lie between the target and the shoot, the
+// label between the competition and its place: a ";" inside any of them
+// moves none of the numbers, counted from both ends.
+constexpr int targetFields = 10;
+
+// Where the shoot is in a row of more fields than the query's: the last
+// place from which the shoot and the competition read as integers, the
+// duel's mark at the end reading too; -1 when there is none.
+int shootField(const QStringList &fields)
+{
+    const int extra = fields.size() - targetFields;
+    int number = 0;
+    qint64 competition = 0;
+    if (extra < 0 || !readIntegerField(fields.constLast(), &number))
+        return -1;
+    for (int at = 4 + extra; at >= 4; --at) {
+        if (readIntegerField(fields.at(at), &number) && readInteger64(QStringRef(&fields.at(at + 1)), &competition))
+            return at;
+    }
+    return -1;
+}
+
+QString joinedFields(const QStringList &fields, int first, int last)
+{
+    return first > last ? QString() : QStringList(fields.mid(first, last - first + 1)).join(QLatin1Char(';'));
+}
+
 QVector<qint64> totalsOf(const QVector<ResultRow> &rows)
 {
     QVector<qint64> totals;
@@ -168,10 +197,22 @@ TargetMap readTargetRows(const QStringList &rows, bool *readable)
     // and shared.
     QStringList labelFields;
     QString label;
-    for (const QString &row : rows) {
+    // Rows of the query's format (an older one lacks the duel's mark): one
+    // cut short is a row broken by a line break inside a field (a name, a
+    // club, a label).
+    const bool whole = std::any_of(rows.cbegin(), rows.cend(), [](const QString &row) {
+        return row.count(QLatin1Char(';')) >= targetFields - 2;
+    });
+    const auto startsTarget = [](const QString &row) {
+        const int end = row.indexOf(QLatin1Char(';'));
+        qint64 id = 0;
+        return readInteger64(end < 0 ? QStringRef(&row) : QStringRef(&row).left(end), &id);
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        QString row = rows.at(i);
         if (row.trimmed().isEmpty())
             continue;
-        const QStringList fields = splitHelperRow(row);
+        QStringList fields = splitHelperRow(row);
         const bool header = std::exchange(first, false);
         qint64 id = 0;
         if (!readInteger64(QStringRef(&fields.at(0)), &id)) {
@@ -182,9 +223,45 @@ TargetMap readTargetRows(const QStringList &rows, bool *readable)
                 *readable = false;
             return targets;
         }
+        TargetInfo info;
+        if (whole && fields.size() < targetFields) {
+            // Its following rows that start with no target are the rest of
+            // it: joined again, the line break read as a blank.
+            while (fields.size() < targetFields && i + 1 < rows.size() && !startsTarget(rows.at(i + 1))) {
+                row += QLatin1Char(' ') + rows.at(++i).trimmed();
+                fields = splitHelperRow(row);
+            }
+            if (fields.size() < targetFields - 1) {
+                // Known, but whose it is cannot be told: no line is
+                // written for it.
+                info.unreadable = true;
+                targets.insert(id, info);
+                continue;
+            }
+        }
         // What follows the target is read as far as it goes: a target
         // whose archer cannot be named is a target all the same.
-        TargetInfo info;
+        const int shoot = shootField(fields);
+        if (shoot >= 0) {
+            // Counted from both ends; what a ";" split goes to the club and
+            // to the label, whole.
+            const int last = fields.size() - 1;
+            info.name = fields.at(1);
+            info.firstName = fields.at(2);
+            info.club = joinedFields(fields, 3, shoot - 1);
+            readIntegerField(fields.at(shoot), &info.shoot);
+            readInteger64(QStringRef(&fields.at(shoot + 1)), &info.competition);
+            const QStringList competition = fields.mid(shoot + 1, last - shoot - 1);
+            if (competition != labelFields) {
+                labelFields = competition;
+                label = joinedFields(fields, shoot + 2, last - 3) + QLatin1Char(' ') + fields.at(last - 2)
+                    + QLatin1Char(' ') + fields.at(last - 1);
+            }
+            info.competitionLabel = label;
+            readIntegerField(fields.at(last), &info.match);
+            targets.insert(id, info);
+            continue;
+        }
         info.name = fields.value(1);
         info.firstName = fields.value(2);
         info.club = fields.value(3);
@@ -346,6 +423,8 @@ ScoreReview reviewScoreLines(const QStringList &lines, const TargetMap *targets,
             const auto known = targets->find(line.target());
             if (known == targets->cend())
                 line.error = ResultLineError::UnknownTarget;
+            else if (known->unreadable)
+                line.error = ResultLineError::UnreadableTarget;
             else
                 infoOf[size_t(i)] = &known.value();
         }
@@ -591,6 +670,8 @@ QString lineRemark(const ScoreReview &review, const ReviewLine &line)
     case ReviewLine::Verdict::Header:
         return headerRemark();
     case ReviewLine::Verdict::Refused:
+        if (line.error == ResultLineError::UnreadableTarget)
+            return unreadableTargetText(line.target());
         return resultLineBoxText(line.error) + shownText(line.text);
     case ReviewLine::Verdict::Usable:
         break;

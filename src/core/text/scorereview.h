@@ -35,6 +35,9 @@ struct TargetInfo
     qint64 competition = 0;
     QString competitionLabel; // as the list of competitions shows it
     int match = 0;            // TYPe_match: 0 for the qualification's target, else a duel's
+    // Its row was cut by a line break that could not be joined again: the
+    // target is there, but nothing else of it is known.
+    bool unreadable = false;
 
     QString archer() const;   // "NOM Prénom"
 };
@@ -45,8 +48,11 @@ using TargetMap = QMap<qint64, TargetInfo>;
 // integer (a header) is left out. Any other row whose first field
 // is not an integer target makes the whole answer unreadable: *readable
 // (when given) is then false and no target is given, so that no line is
-// taken for one of an unknown target. The other fields are read as far as
-// they go.
+// taken for one of an unknown target. The numbers are read from both ends
+// of a row, so that a ";" inside a name, a club or a label moves none of
+// them; a row cut short by a line break is joined with the rows after it
+// that start with no target, or else its target is given as unreadable.
+// The other fields are read as far as they go.
 TargetMap readTargetRows(const QStringList &rows, bool *readable = nullptr);
 
 // One row of the Resultat table, its seven values as Result'arc holds
