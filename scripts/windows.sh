@@ -64,7 +64,7 @@ step_done() {
 step "Debian packages"
 packages=(cmake make g++ pkg-config qtbase5-dev-tools qttranslations5-l10n ccache
           g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils imagemagick
-          locales dpkg-dev tcl unzip fonts-dejavu-core)
+          locales dpkg-dev tcl unzip fonts-dejavu-core nsis)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
