@@ -101,6 +101,7 @@ private:
     bool mayCloseNow();
     void setBusy(bool busy);
     bool tellInterrupted(const QString &directory);
+    QString resultsFileRead() const;
     void growWithinScreen(const QSize &wanted);
     void restoreChoicePicked(int row);
     // While busy: one line saying what the helper is doing, and a bar.

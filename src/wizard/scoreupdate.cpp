@@ -38,9 +38,7 @@ void Ostrel::updateScores()
         return;
     changedSinceLook = Notice();
     setBusy(true);
-    // The file just read (standalone) is named with the copy of the table.
-    scoreJob.prepare(dir, resultLines,
-                     standalone ? QSettings().value(QStringLiteral("loadFilename")).toString() : QString());
+    scoreJob.prepare(dir, resultLines, resultsFileRead());
 }
 
 void Ostrel::scoreTargetsChecked(const ScoreUpdateJob::Plan &plan)
@@ -199,6 +197,13 @@ void Ostrel::writeReviewed()
     scoreJob.apply(plan);
 }
 
+// The file the lines were read from (standalone), named with the copy of
+// the table; a host hands its lines over in memory.
+QString Ostrel::resultsFileRead() const
+{
+    return standalone ? QSettings().value(QStringLiteral("loadFilename")).toString() : QString();
+}
+
 bool Ostrel::loadResultsFile()
 {
     const QString proposed = fileDialogStart(QStringLiteral("loadFilename"), QStringLiteral("zelkor-results.csv"));
@@ -259,7 +264,7 @@ void Ostrel::scoreUpdateFinished(const ScoreUpdateJob::Outcome &outcome)
         // Nothing was written: the look again, with the table as it is now.
         changedSinceLook = outcome.notice;
         setBusy(true);
-        scoreJob.prepare(outcome.directory, resultLines);
+        scoreJob.prepare(outcome.directory, resultLines, resultsFileRead());
         return;
     }
     showNotice(outcome.notice);
