@@ -223,6 +223,7 @@ private slots:
     void init();
     void cleanup();
     void cleanupTestCase();
+    void resultsFileDialog_data();
     void resultsFileDialog();
     void resultsFileRemembered();
     void resultsFileReading_data();
@@ -230,7 +231,6 @@ private slots:
     void resultsFileUnreadable_data();
     void resultsFileUnreadable();
     void resultsFileGone();
-    void interruptedWriteToldFirst();
     void scriptContent_data();
     void scriptContent();
     void orderOfChecks_data();
@@ -273,11 +273,29 @@ void tst_ScoreUpdate::cleanupTestCase()
     removeHelpers();
 }
 
+void tst_ScoreUpdate::resultsFileDialog_data()
+{
+    QTest::addColumn<bool>("unseenEnd"); // an earlier update's end was never seen
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("nothing left unfinished") << false << QStringList();
+    // Told as soon as the folder is given, before the results file is asked
+    // for: the volunteer learns of it even when no file follows.
+    QTest::newRow("an update whose end was never seen")
+        << true << QStringList{QString::fromUtf8("Mise à jour interrompue")};
+}
+
 // Page 1's Suite asks for the results file first; a cancelled dialog stops
-// the step without a word and without touching anything.
+// the step without a word of its own and without touching anything.
 void tst_ScoreUpdate::resultsFileDialog()
 {
+    QFETCH(bool, unseenEnd);
+    QFETCH(QStringList, told);
+
     Fixture f;
+    const QString directory = QFileInfo(f.resultarc).canonicalFilePath();
+    if (unseenEnd)
+        QVERIFY(InterruptedUpdate::writeNote(directory, {line12, line13}));
     Ostrel dialog(0, {});
     dialog.show();
     ModalAnswerer answerer;
@@ -285,8 +303,9 @@ void tst_ScoreUpdate::resultsFileDialog()
     answerer.cancelFileDialog();
     button(dialog, "okButton")->click();
 
-    QCOMPARE(answerer.fileDialogs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.fileDialogs.size(), 1, helperTimeout);
     const ModalAnswerer::FileDialogSeen seen = answerer.fileDialogs.first();
+    QVERIFY(!seen.answered);
     QCOMPARE(seen.caption, QString::fromUtf8("Liste des résultats de ZELKOR"));
     QCOMPARE(seen.nameFilters, (QStringList{QString::fromUtf8("Résultats (*.csv *.txt)"), "Tout fichier (*.*)"}));
     QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
@@ -301,17 +320,22 @@ void tst_ScoreUpdate::resultsFileDialog()
     QCOMPARE(seen.directory, start);
     QCOMPARE(seen.selectedFiles, QStringList{start + "/zelkor-results.csv"});
 
-    QVERIFY(answerer.boxes.isEmpty());
+    QStringList titles;
+    for (const ModalAnswerer::Box &box : qAsConst(answerer.boxes))
+        titles << box.title;
+    QCOMPARE(titles, told);
+    QVERIFY(!InterruptedUpdate::isPending(directory));
     QVERIFY(!QSettings().contains("loadFilename"));
     QVERIFY(!QFile::exists(f.script()));
     QCOMPARE(readFile(f.file("Resultat-old.FIC")), oldFicBytes);
     QCOMPARE(readFile(f.file("Resultat-old.ndx")), oldNdxBytes);
     VERIFY_STOPPED_ON_PAGE_1(dialog, f);
 
-    // Suite starts the whole step again, file dialog included.
+    // Suite starts the whole step again, file dialog included; what was
+    // left unfinished has been told once.
     button(dialog, "okButton")->click();
     QCOMPARE(answerer.fileDialogs.size(), 2);
-    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(answerer.boxes.size(), told.size());
 }
 
 // The file opened last is proposed next time; it is stored once it is known
@@ -474,31 +498,6 @@ void tst_ScoreUpdate::resultsFileGone()
     QVERIFY(!QFile::exists(results));
     QVERIFY(answerer.boxes.isEmpty());
     QCOMPARE(QSettings().value("loadFilename").toString(), QString("earlier.csv"));
-    QVERIFY(!QFile::exists(f.script()));
-    VERIFY_STOPPED_ON_PAGE_1(dialog, f);
-}
-
-// An update whose end was never seen is told as soon as the folder is
-// given, before the results file is asked for: the volunteer learns of it
-// even when no file follows.
-void tst_ScoreUpdate::interruptedWriteToldFirst()
-{
-    Fixture f;
-    const QString directory = QFileInfo(f.resultarc).canonicalFilePath();
-    QVERIFY(InterruptedUpdate::writeNote(directory, {line12, line13}));
-
-    Ostrel dialog(0, {});
-    dialog.show();
-    ModalAnswerer answerer;
-    toScorePage(dialog, f.resultarc);
-    answerer.cancelFileDialog();
-    button(dialog, "okButton")->click();
-
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.fileDialogs.size(), 1, helperTimeout);
-    QVERIFY(!answerer.fileDialogs.first().answered);
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().title, QString::fromUtf8("Mise à jour interrompue"));
-    QVERIFY(!InterruptedUpdate::isPending(directory));
     QVERIFY(!QFile::exists(f.script()));
     VERIFY_STOPPED_ON_PAGE_1(dialog, f);
 }

@@ -145,6 +145,11 @@ void appendPut(QByteArray &script, Put put)
     script.append(text, int(put(text) - text));
 }
 
+// The error of each of the six fields after the identifier, in order.
+const ResultLineError countErrors[6] = {ResultLineError::Nb10,   ResultLineError::Nb9,
+                                       ResultLineError::Score1, ResultLineError::Score2,
+                                       ResultLineError::Score3, ResultLineError::Score4};
+
 // Reads the first seven of the fields as parseResultLine() reads a line.
 ResultLineError parseResultFields(const QStringList &fields, ScoreRecord *record)
 {
@@ -155,13 +160,9 @@ ResultLineError parseResultFields(const QStringList &fields, ScoreRecord *record
     int *const targets[6] = {&record->nb10, &record->nb9,
                              &record->series[0], &record->series[1],
                              &record->series[2], &record->series[3]};
-    static const ResultLineError errors[6] = {
-        ResultLineError::Nb10, ResultLineError::Nb9,
-        ResultLineError::Score1, ResultLineError::Score2,
-        ResultLineError::Score3, ResultLineError::Score4};
     for (int i = 0; i < 6; ++i) {
         if (!readIntegerField(fields.at(i + 1), targets[i]))
-            return errors[i];
+            return countErrors[i];
     }
     return ResultLineError::None;
 }
@@ -228,10 +229,6 @@ ResultLineError parseResultLine(const QString &line, ScoreRecord *record)
     int *const targets[6] = {&record->nb10, &record->nb9,
                              &record->series[0], &record->series[1],
                              &record->series[2], &record->series[3]};
-    static const ResultLineError errors[6] = {
-        ResultLineError::Nb10, ResultLineError::Nb9,
-        ResultLineError::Score1, ResultLineError::Score2,
-        ResultLineError::Score3, ResultLineError::Score4};
     for (int i = 0; i < 6; ++i) {
         const int start = ends[i] + 1;
         const QStringRef field(&line, start, ends[i + 1] - start);
@@ -239,7 +236,7 @@ ResultLineError parseResultLine(const QString &line, ScoreRecord *record)
         if (!readPlainNumber(field, 9, &read))
             read = field.toInt(&ok, 10);
         if (!ok)
-            return errors[i];
+            return countErrors[i];
         *targets[i] = read;
     }
     return ResultLineError::None;
